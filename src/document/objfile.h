@@ -1,0 +1,274 @@
+// The in-memory form of one Wavefront OBJ file: its lines as read, its `vt`
+// and `v` lines, its groups and their faces, with each face's own copies of
+// its texture coordinates.
+//
+// Storage is flat: the file's bytes live in one buffer and lines are offsets
+// into it; faces, corners and coordinate values are plain arrays owned by the
+// document. `OBJFace` is a small handle onto one face of those arrays.
+//
+// Texture values are shared by the corners of one group that name the same
+// `vt` line: every edit on a group or on the document applies the same change
+// to all of a group's corners, so such corners always hold equal values, and
+// keeping one copy per (group, `vt` line) is indistinguishable from one copy
+// per corner. The one operation that writes single corners, `CopyUVs`, first
+// gives every corner of the document a copy of its own.
+#pragma once
+
+#include "document/uvcanvas.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class OBJFile;
+class OBJGroup;
+
+struct OBJVertex {
+  double U = 0.0;
+  double V = 0.0;
+
+  void RotateRight(double cu, double cv);
+  void RotateLeft(double cu, double cv);
+};
+
+// A bounds result: least and greatest U and V over the corners concerned;
+// Valid is false (and the four values 0) when there are no corners.
+struct UVBounds {
+  double MinU = 0.0;
+  double MinV = 0.0;
+  double MaxU = 0.0;
+  double MaxV = 0.0;
+  bool Valid = false;
+};
+
+// The line record of a `vt` or `v` line.
+struct OBJLine {
+  int32_t LineIndex = 0;
+};
+
+// A handle onto one face (one `f` or `fo` line) of a document.
+class OBJFace {
+ public:
+  OBJFace(OBJFile& doc, uint32_t index) : doc_(&doc), index_(index) {}
+
+  int32_t LineIndex() const;
+
+  // UVs: one entry per corner whose texture index resolved, in corner order.
+  size_t UVCount() const;
+  const OBJVertex& UV(size_t i) const;
+  // The entry's text: the line index of the `vt` line the corner names.
+  int32_t UVLineIndex(size_t i) const;
+
+  // VertexLines: the text of the `v` line of every corner whose vertex index
+  // resolved, in corner order.
+  size_t VertexLineCount() const;
+  std::string_view VertexLine(size_t i) const;
+  bool SameVertexLines(const OBJFace& other) const;
+
+  UVBounds GetBounds() const;
+  // (x, y) of corner i mapped onto rect, before truncation.
+  void CornerToPixel(size_t i, const PixelRect& rect, double& x, double& y) const;
+  void Draw(UVCanvas& canvas, const PixelRect& rect) const;
+
+  // Copies U and V of the partner's UVs into this face's, entry by entry
+  // (the partner must have at least as many entries).
+  void CopyUVs(const OBJFace& partner);
+
+  uint32_t Index() const { return index_; }
+  OBJFile& Document() const { return *doc_; }
+
+ private:
+  OBJFile* doc_;
+  uint32_t index_;
+};
+
+class OBJGroup {
+ public:
+  OBJGroup(OBJFile& doc, std::string name);
+  virtual ~OBJGroup() = default;
+  OBJGroup(const OBJGroup&) = delete;
+  OBJGroup& operator=(const OBJGroup&) = delete;
+
+  // Faces: one per face line read while this group was current, in file order.
+  size_t FaceCount() const { return faces_.size(); }
+  OBJFace Face(size_t i) const;
+  // Number of texture corners (UVs entries) over all faces.
+  size_t CornerCount() const;
+
+  std::string Name;
+  bool Visible = true;
+  bool Selected = false;
+  // Bounds cache in UV units; valid exactly when MinU is not negative.
+  double MinU = -1.0;
+  double MaxU = -1.0;
+  double MinV = -1.0;
+  double MaxV = -1.0;
+
+  void ResetBounds();
+  UVBounds GetBounds();
+  void Move(double du, double dv);
+  void Scale(double su, double sv);
+  void Flip(double lo, double hi);
+  void Invert(double lo, double hi);
+  void RotateRight(double cu, double cv);
+  void RotateLeft(double cu, double cv);
+  void SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV);
+  bool Contains(double u, double v);
+  void Draw(UVCanvas& canvas, const PixelRect& rect) const;
+
+  void StoreTexCoords();
+
+ private:
+  friend class OBJFile;
+  friend class ObjReader;
+  OBJFile* doc_;
+  std::vector<uint32_t> faces_;  // face numbers of the document, file order
+  uint32_t valueBegin_ = 0;      // the group's range of the document's values
+  uint32_t valueEnd_ = 0;
+};
+
+enum class LoadResult { Read, CannotOpen, Binary };
+
+enum class ProblemKind {
+  UnresolvedVertex,  // a corner's vertex index names no `v` line read so far
+  PartialTexture,    // some but not all corners of the face have a texture entry
+  MissingVertex,     // not every corner has a vertex entry, or the face has none
+};
+
+struct LoadProblem {
+  int32_t LineIndex = 0;  // 0-based index in Lines; shown to users as LineIndex + 1
+  ProblemKind Kind = ProblemKind::UnresolvedVertex;
+};
+
+struct LoadReport {
+  LoadResult Result = LoadResult::CannotOpen;
+  std::string Error;  // the system's reason when the file could not be opened or read
+  std::vector<LoadProblem> Problems;
+  explicit operator bool() const { return Result == LoadResult::Read; }
+};
+
+// "%d: <text>" style description of one problem, for callers that list them.
+std::string DescribeProblem(const LoadProblem& p);
+
+struct SaveReport {
+  bool Ok = false;
+  std::string Error;  // the system's reason when not Ok
+  explicit operator bool() const { return Ok; }
+};
+
+// The web address written into the second header line of saved files.
+inline constexpr std::string_view kProjectWebAddress = "https://skeinwright.org";
+
+class OBJFile {
+ public:
+  OBJFile();
+  ~OBJFile();
+  OBJFile(const OBJFile&) = delete;
+  OBJFile& operator=(const OBJFile&) = delete;
+
+  void Clear();
+
+  // Reads an OBJ file (Clear first). On anything but LoadResult::Read the
+  // document is empty.
+  LoadReport Load(const std::string& path);
+  // The same from bytes already in memory.
+  LoadReport LoadFromBytes(std::string_view bytes);
+
+  // --- Groups: in order of first appearance; names unique regardless of case.
+  size_t GroupCount() const { return groups_.size(); }
+  OBJGroup& Group(size_t i) const { return *groups_[i]; }
+  OBJGroup* FindGroup(std::string_view name) const;
+  OBJGroup& AddGroup(std::string_view name);
+  int IndexOfGroup(const OBJGroup* group) const;
+  OBJGroup* GroupAt(const OBJGroup* start, double u, double v) const;
+  OBJGroup* NextVisibleGroup(const OBJGroup* group) const;
+
+  // --- Lines: every line of the file, line ends removed.
+  size_t LineCount() const { return lineCount_; }
+  std::string LineText(size_t i) const;
+
+  // --- TexCoords and Vertices: one record per `vt` / `v` line, file order.
+  size_t TexCoordCount() const { return texCoords_.size(); }
+  std::string_view TexCoordText(size_t i) const;
+  OBJLine TexCoord(size_t i) const { return {texCoords_[i].line}; }
+  size_t VertexCount() const { return vertices_.size(); }
+  std::string_view VertexText(size_t i) const;
+  OBJLine Vertex(size_t i) const { return {vertices_[i].line}; }
+
+  size_t FaceCount() const { return faces_.size() - 1; }
+
+  // --- Writing.
+  void StoreTexCoords();
+  SaveReport SaveToFile(const std::string& path) const;
+  // The bytes SaveToFile writes.
+  std::string SaveToString() const;
+
+  // --- Whole-map geometry (every group, hidden ones included).
+  UVBounds GetBounds();
+  void Move(double du, double dv);
+  void Scale(double su, double sv);
+  void Flip();
+  void Invert();
+  void RotateRight();
+  void RotateLeft();
+  void SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV);
+  void Tile();
+
+  void Draw(UVCanvas& canvas, const PixelRect& rect) const;
+
+  // --- Mapping infusion (this document is the target).
+  bool InfuseFrom(OBJFile& source);
+  // Working state of an infusion, held by the source.
+  std::optional<std::vector<std::optional<OBJFace>>> AllFaces;
+  int32_t SearchStart = 0;
+
+ private:
+  friend class OBJGroup;
+  friend class OBJFace;
+  friend class ObjReader;
+  friend class ObjWriter;
+
+  struct LineRecord {
+    uint64_t begin;  // byte range of the line's text in bytes_
+    uint64_t end;
+    int32_t line;
+  };
+  struct FaceRecord {
+    int32_t line;
+    uint32_t uvBegin;    // first entry of cornerValue_
+    uint32_t vertBegin;  // first entry of cornerVertex_
+  };
+  struct StoredVt;
+
+  std::string_view Bytes(const LineRecord& r) const;
+  void GiveEveryCornerItsOwnValue();
+
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t lineCount_ = 0;
+  bool plainLf_ = true;  // every line ends in a lone LF, the last one included
+
+  std::vector<std::unique_ptr<OBJGroup>> groups_;
+  std::unordered_map<std::string, uint32_t> groupIndex_;  // folded name -> position
+
+  std::vector<LineRecord> texCoords_;
+  std::vector<LineRecord> vertices_;
+  std::vector<FaceRecord> faces_;        // file order, plus one sentinel
+  std::vector<uint32_t> cornerValue_;    // per texture corner: index into values_
+  std::vector<uint32_t> cornerVertex_;   // per vertex corner: index into vertices_
+  std::vector<OBJVertex> values_;        // coordinate copies, one range per group
+  std::vector<uint32_t> valueTexCoord_;  // per value: index into texCoords_
+  bool sharedValues_ = true;
+
+  std::vector<StoredVt> stored_;  // rewritten `vt` lines, by texCoords_ index
+  mutable std::vector<uint64_t> lineStarts_;  // built on first LineText
+};
+
+// Finds a not yet given face of the source whose VertexLines equal f's,
+// searching circularly from source.SearchStart; takes it out of AllFaces.
+std::optional<OBJFace> FindPartner(const OBJFace& f, OBJFile& source);

@@ -1,0 +1,28 @@
+// What the document needs of a drawing surface to draw its wireframe. The
+// platform's canvas implements it; the document itself knows no pixels.
+#pragma once
+
+#include <cstdint>
+
+// A rectangle in pixels; Right and Bottom are one past the last column / row.
+struct PixelRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+};
+
+// Colours are 0xRRGGBB.
+inline constexpr uint32_t kBlack = 0x000000;
+inline constexpr uint32_t kRed = 0xFF0000;
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+
+class UVCanvas {
+ public:
+  virtual ~UVCanvas() = default;
+  virtual uint32_t PenColor() const = 0;
+  virtual void SetPenColor(uint32_t rgb) = 0;
+  virtual void MoveTo(int x, int y) = 0;
+  // Draws from the pen position to (x, y), leaving out the end pixel.
+  virtual void LineTo(int x, int y) = 0;
+};
