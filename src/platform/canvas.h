@@ -1,0 +1,43 @@
+// A drawing surface over a QImage, with the pixel rules the wireframe needs:
+// segments leave out their end pixel, XOR drawing is exact, and the focus
+// rectangle is self-inverse. QPainter is used only where it is exact.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+
+#include "document/uvcanvas.h"
+
+// Draws into a QImage of Format_RGB32 that it does not own. Colours 0xRRGGBB.
+class Canvas final : public UVCanvas {
+ public:
+  enum class PenMode { Copy, Xor };
+
+  explicit Canvas(QImage& target);
+
+  uint32_t PenColor() const override;
+  void SetPenColor(uint32_t rgb) override;
+  PenMode Mode() const;
+  void SetPenMode(PenMode mode);
+
+  void MoveTo(int x, int y) override;
+  // End pixel left out; clipped to the image; any int coordinates are safe.
+  void LineTo(int x, int y) override;
+
+  void FillRect(const PixelRect& r, uint32_t rgb);
+  // At the image's own size, cut off at the edges.
+  void DrawImage(int x, int y, const QImage& image);
+  // Stretched over r.
+  void StretchImage(const PixelRect& r, const QImage& image);
+  // Dotted XOR border, right/bottom exclusive; drawing it twice restores the
+  // picture.
+  void DrawFocusRect(const PixelRect& r);
+
+ private:
+  QImage& target_;
+  uint32_t pen_ = 0;
+  PenMode mode_ = PenMode::Copy;
+  int penX_ = 0;
+  int penY_ = 0;
+};
