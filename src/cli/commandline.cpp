@@ -1,0 +1,169 @@
+#include "cli/commandline.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+struct SimpleOption {
+  std::string_view Name;
+  OperationKind Kind;
+};
+
+constexpr SimpleOption kSimpleOptions[] = {
+    {"--flip", OperationKind::Flip},
+    {"--invert", OperationKind::Invert},
+    {"--rotate-right", OperationKind::RotateRight},
+    {"--rotate-left", OperationKind::RotateLeft},
+    {"--shrink", OperationKind::Shrink},
+    {"--double", OperationKind::Double},
+    {"--tile", OperationKind::Tile},
+    {"--expand", OperationKind::Expand},
+    {"--info", OperationKind::Info},
+};
+
+// Strict: the whole field must be one finite number in from_chars' decimal
+// form, optionally preceded by '+'. Typing errors in a script must not turn
+// silently into zeros the way atof would.
+std::optional<double> ParseFiniteNumber(std::string_view field) {
+  if (!field.empty() && field.front() == '+') {
+    field.remove_prefix(1);
+    if (!field.empty() && (field.front() == '+' || field.front() == '-')) return std::nullopt;
+  }
+  if (field.empty()) return std::nullopt;
+  double value = 0.0;
+  const char* end = field.data() + field.size();
+  const auto [ptr, ec] = std::from_chars(field.data(), end, value);
+  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+ParsedCommandLine Failure(std::string message) {
+  ParsedCommandLine parsed;
+  parsed.Error = std::move(message);
+  return parsed;
+}
+
+}  // namespace
+
+std::optional<std::array<double, 4>> ParseBox(std::string_view text) {
+  std::array<double, 4> box{};
+  for (size_t i = 0; i < box.size(); ++i) {
+    const size_t comma = text.find(',');
+    const bool last = i + 1 == box.size();
+    if (last != (comma == std::string_view::npos)) return std::nullopt;
+    const std::optional<double> value = ParseFiniteNumber(text.substr(0, comma));
+    if (!value) return std::nullopt;
+    box[i] = *value;
+    if (!last) text.remove_prefix(comma + 1);
+  }
+  return box;
+}
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
+  ParsedCommandLine parsed;
+  CommandLine& line = parsed.Line;
+  bool haveInput = false;
+  bool optionsEnded = false;
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+    if (!isOption) {
+      if (haveInput) return Failure("more than one input file given: '" + arg + "'");
+      line.Input = arg;
+      haveInput = true;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help") {
+      line.Action = CommandAction::Help;
+      return parsed;
+    }
+    if (arg == "--version") {
+      line.Action = CommandAction::Version;
+      return parsed;
+    }
+
+    bool matched = false;
+    for (const SimpleOption& option : kSimpleOptions) {
+      if (arg == option.Name) {
+        line.Operations.push_back({option.Kind, {}, {}});
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+
+    const bool takesValue =
+        arg == "--select" || arg == "--set-bounds" || arg == "--infuse" || arg == "-o";
+    if (!takesValue) return Failure("unknown option '" + arg + "'");
+    // The value is taken as it stands, even when it starts with '-'
+    // (a negative bound, a file named "-x.obj").
+    if (i + 1 == args.size()) return Failure("option '" + arg + "' needs an argument");
+    const std::string& value = args[++i];
+
+    if (arg == "--select") {
+      line.Operations.push_back({OperationKind::Select, value, {}});
+    } else if (arg == "--infuse") {
+      if (value.empty()) return Failure("option '--infuse' needs a file name");
+      line.Operations.push_back({OperationKind::Infuse, value, {}});
+    } else if (arg == "--set-bounds") {
+      const std::optional<std::array<double, 4>> box = ParseBox(value);
+      if (!box)
+        return Failure("option '--set-bounds' needs four numbers MINU,MINV,MAXU,MAXV, not '" +
+                       value + "'");
+      line.Operations.push_back({OperationKind::SetBounds, {}, *box});
+    } else {
+      if (line.Output) return Failure("option '-o' given more than once");
+      if (value.empty()) return Failure("option '-o' needs a file name");
+      line.Output = value;
+    }
+  }
+
+  if (!haveInput) return Failure("no input file given");
+  if (line.Input.empty()) return Failure("the input file name is empty");
+  return parsed;
+}
+
+std::string UsageText() {
+  return R"(Usage: skeinwright-cli INPUT.obj [OPERATION...] [-o OUTPUT.obj]
+
+Edits the texture (UV) coordinates of a Wavefront OBJ file. Operations run
+left to right on the selected group or, while none is selected (the start),
+on the entire UV map, hidden groups included.
+
+Operations:
+  --select NAME        select the group NAME (letter case ignored); "" or a
+                       name that no group has selects the entire UV
+  --flip               mirror left to right about the selection's centre
+  --invert             mirror upside down about the selection's centre
+  --rotate-right       quarter turn clockwise about the selection's centre
+  --rotate-left        quarter turn counter-clockwise
+  --shrink             halve the selection, about U,V = 0,0
+  --double             double the selection, about U,V = 0,0
+  --tile               lay every group out in a grid (always the whole map)
+  --expand             stretch the whole map to span 0,0 to 1,1
+  --set-bounds MINU,MINV,MAXU,MAXV
+                       move and stretch the selection into that box
+  --infuse TARGET.obj  copy the current mapping into TARGET.obj, a file of the
+                       same model, and rewrite TARGET.obj in place
+  --info               print a JSON summary of the document to standard output
+
+Options:
+  -o OUTPUT.obj        after all operations, save the document to OUTPUT.obj
+                       (it may be INPUT.obj)
+  --help               print this help and exit
+  --version            print the version and exit
+
+A failing operation stops the run; nothing after it is done or saved.
+Problems met while reading are printed to standard error as FILE:LINE: text.
+
+Exit status: 0 success; 1 usage error; 2 a file cannot be opened or is
+binary; 3 --infuse found the files not similar; 4 a file cannot be written.
+)";
+}

@@ -1,0 +1,121 @@
+#include "cli/runcommands.h"
+
+#include "cli/exitstatus.h"
+#include "cli/infojson.h"
+#include "document/editcommands.h"
+#include "document/objfile.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::string_view kNotSimilar =
+    "Could not infuse UV map, these do not seem to be similar OBJ files";
+
+void PrintLine(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
+}
+
+// Reads path into doc, printing what went wrong and every problem met.
+// Returns kExitOk when the file was read, problems or not.
+int LoadReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
+  const LoadReport report = doc.Load(path);
+  switch (report.Result) {
+    case LoadResult::Read:
+      break;
+    case LoadResult::Binary:
+      PrintLine(err, "This appears to be a binary file.");
+      return kExitCannotRead;
+    case LoadResult::CannotOpen: {
+      std::string message = "Error opening file: " + path;
+      if (!report.Error.empty()) message += ": " + report.Error;
+      PrintLine(err, message);
+      return kExitCannotRead;
+    }
+  }
+  for (const LoadProblem& problem : report.Problems) PrintLine(err, path + ":" + DescribeProblem(problem));
+  return kExitOk;
+}
+
+int SaveReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
+  doc.StoreTexCoords();
+  const SaveReport report = doc.SaveToFile(path);
+  if (report) return kExitOk;
+  std::string message = "Error writing file: " + path;
+  if (!report.Error.empty()) message += ": " + report.Error;
+  PrintLine(err, message);
+  return kExitCannotWrite;
+}
+
+int Infuse(OBJFile& source, const std::string& targetPath, std::FILE* err) {
+  OBJFile target;
+  if (const int status = LoadReporting(target, targetPath, err); status != kExitOk) return status;
+  if (!target.InfuseFrom(source)) {
+    PrintLine(err, kNotSimilar);
+    return kExitNotSimilar;
+  }
+  return SaveReporting(target, targetPath, err);
+}
+
+int PrintInfo(OBJFile& doc, std::FILE* out, std::FILE* err) {
+  PrintLine(out, DocumentSummaryJson(doc));
+  if (std::fflush(out) == 0 && !std::ferror(out)) return kExitOk;
+  PrintLine(err, "Error writing the summary to standard output");
+  return kExitCannotWrite;
+}
+
+}  // namespace
+
+int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
+  OBJFile doc;
+  if (const int status = LoadReporting(doc, line.Input, err); status != kExitOk) return status;
+
+  OBJGroup* selection = nullptr;  // none: the entire UV
+  for (const Operation& op : line.Operations) {
+    int status = kExitOk;
+    switch (op.Kind) {
+      case OperationKind::Select:
+        // FindGroup gives none for "" and unknown names: the entire UV.
+        selection = doc.FindGroup(op.Argument);
+        break;
+      case OperationKind::Flip:
+        FlipSelection(doc, selection);
+        break;
+      case OperationKind::Invert:
+        InvertSelection(doc, selection);
+        break;
+      case OperationKind::RotateRight:
+        RotateSelectionRight(doc, selection);
+        break;
+      case OperationKind::RotateLeft:
+        RotateSelectionLeft(doc, selection);
+        break;
+      case OperationKind::Shrink:
+        ShrinkSelection(doc, selection);
+        break;
+      case OperationKind::Double:
+        DoubleSelection(doc, selection);
+        break;
+      case OperationKind::Tile:
+        TileMap(doc);
+        break;
+      case OperationKind::Expand:
+        ExpandMap(doc);
+        break;
+      case OperationKind::SetBounds:
+        SetSelectionBounds(doc, selection, op.Box[0], op.Box[1], op.Box[2], op.Box[3]);
+        break;
+      case OperationKind::Infuse:
+        status = Infuse(doc, op.Argument, err);
+        break;
+      case OperationKind::Info:
+        status = PrintInfo(doc, out, err);
+        break;
+    }
+    if (status != kExitOk) return status;
+  }
+
+  if (line.Output) return SaveReporting(doc, *line.Output, err);
+  return kExitOk;
+}

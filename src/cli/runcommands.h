@@ -1,0 +1,9 @@
+// Carries out a checked command line on real files.
+#pragma once
+
+#include "cli/commandline.h"
+
+#include <cstdio>
+
+// Returns the exit status; results go to out, messages to err.
+int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err);
