@@ -1,0 +1,234 @@
+#include "platform/canvas.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// Wide enough for products of two coordinate differences of any ints.
+__extension__ typedef __int128 Int128;
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+constexpr uint32_t kRgbMask = 0x00FFFFFFu;
+
+Int128 FloorDiv(Int128 a, Int128 b) {  // b > 0
+  Int128 q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+// A segment seen along its major axis: step i (0 .. major - 1) lies at
+// major coordinate a0 + sMajor * i and minor coordinate b0 + sMinor * m(i),
+// where m(i) is i * minor / major rounded to the nearest integer. A tie goes
+// to the smaller minor coordinate, so m(i) >= m exactly when
+// 2 * i * minor > 2 * (m - 1) * major + tie. This makes the pixel set a
+// property of the closed segment, the same in both drawing directions.
+struct Segment {
+  int64_t a0, b0, b1;
+  int64_t major, minor;  // |delta| along each axis, major >= minor, major > 0
+  int sMajor, sMinor;
+  int64_t majorExtent, minorExtent;  // image size along each axis
+  int64_t tie;                        // major, or major - 1 when sMinor < 0
+};
+
+// The run of steps that land inside the image, with the minor offset and the
+// error term at its first step.
+struct Run {
+  int64_t first = 0;
+  int64_t count = 0;
+  int64_t minorOffset = 0;
+  int64_t error = 0;  // 2 * first * minor - 2 * minorOffset * major
+};
+
+bool ClipToImage(const Segment& s, Run& run) {
+  int64_t lo = 0;
+  int64_t hi = s.major - 1;  // the end pixel is left out
+  if (s.sMajor > 0) {
+    lo = std::max(lo, -s.a0);
+    hi = std::min(hi, s.majorExtent - 1 - s.a0);
+  } else {
+    lo = std::max(lo, s.a0 - (s.majorExtent - 1));
+    hi = std::min(hi, s.a0);
+  }
+  if (lo > hi) return false;
+
+  const auto inside = [&](int64_t b) { return b >= 0 && b < s.minorExtent; };
+  if (!inside(s.b0) || !inside(s.b1)) {
+    // The minor offset must stay within [mlo, mhi]; m(i) never decreases,
+    // so the steps that satisfy this form one run.
+    const int64_t mlo = s.sMinor > 0 ? -s.b0 : s.b0 - (s.minorExtent - 1);
+    const int64_t mhi = s.sMinor > 0 ? s.minorExtent - 1 - s.b0 : s.b0;
+    if (s.minor == 0) {
+      if (mlo > 0 || mhi < 0) return false;
+    } else {
+      const Int128 twoMajor = Int128(2) * s.major;
+      const Int128 twoMinor = Int128(2) * s.minor;
+      const Int128 firstIn = FloorDiv(Int128(mlo - 1) * twoMajor + s.tie, twoMinor) + 1;
+      const Int128 lastIn = FloorDiv(Int128(mhi) * twoMajor + s.tie, twoMinor);
+      if (firstIn > lo) lo = firstIn > hi ? hi + 1 : static_cast<int64_t>(firstIn);
+      if (lastIn < hi) hi = lastIn < lo ? lo - 1 : static_cast<int64_t>(lastIn);
+      if (lo > hi) return false;
+    }
+  }
+
+  // first < 2^32 and minor <= 2^32, so the product fits 64 unsigned bits.
+  const uint64_t product = static_cast<uint64_t>(lo) * static_cast<uint64_t>(s.minor);
+  const uint64_t major = static_cast<uint64_t>(s.major);
+  const auto quotient = static_cast<int64_t>(product / major);
+  const auto twiceRemainder = static_cast<int64_t>(2 * (product % major));
+  run.first = lo;
+  run.count = hi - lo + 1;
+  if (twiceRemainder > s.tie) {
+    run.minorOffset = quotient + 1;
+    run.error = twiceRemainder - 2 * s.major;
+  } else {
+    run.minorOffset = quotient;
+    run.error = twiceRemainder;
+  }
+  return true;
+}
+
+template <typename Plot>
+void Step(uint32_t* p, const Run& run, ptrdiff_t majorStep, ptrdiff_t minorStep,
+          int64_t twoMinor, int64_t twoMajor, int64_t tie, Plot plot) {
+  int64_t error = run.error;
+  for (int64_t n = run.count; n > 0; --n) {
+    plot(p);
+    p += majorStep;
+    error += twoMinor;
+    if (error > tie) {
+      p += minorStep;
+      error -= twoMajor;
+    }
+  }
+}
+
+int Sign(int64_t v) { return v < 0 ? -1 : 1; }
+
+}  // namespace
+
+Canvas::Canvas(QImage& target) : target_(target) {}
+
+uint32_t Canvas::PenColor() const { return pen_; }
+
+void Canvas::SetPenColor(uint32_t rgb) { pen_ = rgb & kRgbMask; }
+
+Canvas::PenMode Canvas::Mode() const { return mode_; }
+
+void Canvas::SetPenMode(PenMode mode) { mode_ = mode; }
+
+void Canvas::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+void Canvas::LineTo(int x, int y) {
+  const int64_t x0 = penX_;
+  const int64_t y0 = penY_;
+  penX_ = x;
+  penY_ = y;
+  if (target_.depth() != 32 || target_.width() == 0 || target_.height() == 0) return;
+
+  const int64_t dx = x - x0;
+  const int64_t dy = y - y0;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int64_t ady = dy < 0 ? -dy : dy;
+  if (adx == 0 && ady == 0) return;
+
+  const bool xMajor = adx >= ady;
+  Segment s{};
+  s.a0 = xMajor ? x0 : y0;
+  s.b0 = xMajor ? y0 : x0;
+  s.b1 = xMajor ? y : x;
+  s.major = xMajor ? adx : ady;
+  s.minor = xMajor ? ady : adx;
+  s.sMajor = Sign(xMajor ? dx : dy);
+  s.sMinor = Sign(xMajor ? dy : dx);
+  s.majorExtent = xMajor ? target_.width() : target_.height();
+  s.minorExtent = xMajor ? target_.height() : target_.width();
+  s.tie = s.sMinor > 0 ? s.major : s.major - 1;
+
+  Run run;
+  if (!ClipToImage(s, run)) return;
+
+  const int64_t a = s.a0 + s.sMajor * run.first;
+  const int64_t b = s.b0 + s.sMinor * run.minorOffset;
+  const int64_t px = xMajor ? a : b;
+  const int64_t py = xMajor ? b : a;
+  const auto stride = static_cast<ptrdiff_t>(target_.bytesPerLine() / 4);
+  uint32_t* p = reinterpret_cast<uint32_t*>(target_.bits()) + py * stride + px;
+  const ptrdiff_t majorStep = xMajor ? s.sMajor : s.sMajor * stride;
+  const ptrdiff_t minorStep = xMajor ? s.sMinor * stride : s.sMinor;
+
+  if (mode_ == PenMode::Xor) {
+    const uint32_t mask = pen_;
+    Step(p, run, majorStep, minorStep, 2 * s.minor, 2 * s.major, s.tie,
+         [mask](uint32_t* q) { *q ^= mask; });
+  } else {
+    const uint32_t value = kOpaque | pen_;
+    Step(p, run, majorStep, minorStep, 2 * s.minor, 2 * s.major, s.tie,
+         [value](uint32_t* q) { *q = value; });
+  }
+}
+
+void Canvas::FillRect(const PixelRect& r, uint32_t rgb) {
+  // Clipped first: QRect's width of a rectangle spanning most of the int
+  // range would overflow.
+  const int left = std::max(r.Left, 0);
+  const int top = std::max(r.Top, 0);
+  const int right = std::min(r.Right, target_.width());
+  const int bottom = std::min(r.Bottom, target_.height());
+  if (right <= left || bottom <= top) return;
+  QPainter painter(&target_);
+  painter.fillRect(QRect(left, top, right - left, bottom - top),
+                   QColor::fromRgb(kOpaque | (rgb & kRgbMask)));
+}
+
+void Canvas::DrawImage(int x, int y, const QImage& image) {
+  if (image.isNull() || target_.isNull()) return;
+  QPainter painter(&target_);
+  painter.drawImage(QPointF(x, y), image);
+}
+
+void Canvas::StretchImage(const PixelRect& r, const QImage& image) {
+  if (image.isNull() || target_.isNull() || r.Right <= r.Left || r.Bottom <= r.Top) return;
+  QPainter painter(&target_);
+  const QRectF over(r.Left, r.Top, static_cast<double>(r.Right) - r.Left,
+                   static_cast<double>(r.Bottom) - r.Top);
+  painter.drawImage(over, image, QRectF(image.rect()));
+}
+
+void Canvas::DrawFocusRect(const PixelRect& r) {
+  if (target_.depth() != 32 || r.Right <= r.Left || r.Bottom <= r.Top) return;
+  const int64_t w = target_.width();
+  const int64_t h = target_.height();
+  const int64_t left = r.Left;
+  const int64_t top = r.Top;
+  const int64_t right = int64_t{r.Right} - 1;  // inclusive from here on
+  const int64_t bottom = int64_t{r.Bottom} - 1;
+  const auto stride = static_cast<ptrdiff_t>(target_.bytesPerLine() / 4);
+  uint32_t* bits = nullptr;
+
+  // Dots sit where x + y is even, so the pattern runs on unbroken round the
+  // corners; each border pixel is visited once, so none is inverted twice.
+  const auto invert = [&](int64_t x, int64_t y) {
+    if (((x + y) & 1) != 0) return;
+    if (bits == nullptr) bits = reinterpret_cast<uint32_t*>(target_.bits());
+    bits[y * stride + x] ^= kRgbMask;
+  };
+  const auto row = [&](int64_t y) {
+    if (y < 0 || y >= h) return;
+    for (int64_t x = std::max<int64_t>(left, 0); x <= std::min(right, w - 1); ++x) invert(x, y);
+  };
+  const auto column = [&](int64_t x) {
+    if (x < 0 || x >= w) return;
+    for (int64_t y = std::max<int64_t>(top + 1, 0); y <= std::min(bottom - 1, h - 1); ++y) invert(x, y);
+  };
+  row(top);
+  if (bottom != top) row(bottom);
+  column(left);
+  if (right != left) column(right);
+}

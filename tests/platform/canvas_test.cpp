@@ -1,0 +1,305 @@
+#include "platform/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <climits>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pixel = std::pair<int, int>;
+using PixelSet = std::set<Pixel>;
+
+constexpr uint32_t kWhitePixel = 0xFFFFFFFFu;
+
+QImage WhiteImage(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(kWhitePixel);
+  return image;
+}
+
+PixelSet NonWhite(const QImage& image) {
+  PixelSet set;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != kWhitePixel) set.insert({x, y});
+  return set;
+}
+
+PixelSet DrawSegment(int w, int h, int x0, int y0, int x1, int y1) {
+  QImage image = WhiteImage(w, h);
+  Canvas canvas(image);
+  canvas.SetPenColor(kBlack);
+  canvas.MoveTo(x0, y0);
+  canvas.LineTo(x1, y1);
+  return NonWhite(image);
+}
+
+QImage NoiseImage(int w, int h, uint32_t seed) {
+  QImage image(w, h, QImage::Format_RGB32);
+  std::mt19937 random(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
+  return image;
+}
+
+// The rule stated directly: step i of the major axis lies at the nearest
+// minor coordinate, a tie going to the smaller one; steps 0 .. major - 1.
+PixelSet ReferenceSegment(int w, int h, int x0, int y0, int x1, int y1) {
+  __extension__ typedef __int128 Wide;
+  const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
+  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  const int64_t a0 = xMajor ? x0 : y0, b0 = xMajor ? y0 : x0;
+  const int64_t da = xMajor ? dx : dy, db = xMajor ? dy : dx;
+  const int64_t major = da < 0 ? -da : da, minor = db < 0 ? -db : db;
+  const int sa = da < 0 ? -1 : 1, sb = db < 0 ? -1 : 1;
+  const int majorExtent = xMajor ? w : h, minorExtent = xMajor ? h : w;
+  PixelSet set;
+  for (int a = 0; a < majorExtent; ++a) {
+    const int64_t i = (a - a0) * sa;
+    if (i < 0 || i >= major) continue;
+    const Wide num = Wide(i) * minor;
+    Wide m = num / major;
+    const Wide twice = 2 * (num % major);
+    if (twice > major || (twice == major && sb < 0)) ++m;
+    const Wide b = b0 + sb * m;
+    if (b < 0 || b >= minorExtent) continue;
+    const int bi = static_cast<int>(b);
+    set.insert(xMajor ? Pixel{a, bi} : Pixel{bi, a});
+  }
+  return set;
+}
+
+struct SegmentCase {
+  const char* name;
+  int x0, y0, x1, y1;
+  PixelSet expected;
+};
+
+TEST(CanvasLineTo, CoversStartAndLeavesOutEnd) {
+  const std::vector<SegmentCase> cases = {
+      {"right", 1, 2, 5, 2, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+      {"left", 5, 2, 1, 2, {{5, 2}, {4, 2}, {3, 2}, {2, 2}}},
+      {"down", 3, 0, 3, 3, {{3, 0}, {3, 1}, {3, 2}}},
+      {"up", 3, 3, 3, 0, {{3, 3}, {3, 2}, {3, 1}}},
+      {"diagonal down-right", 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
+      {"diagonal up-left", 3, 3, 0, 0, {{3, 3}, {2, 2}, {1, 1}}},
+      {"diagonal up-right", 0, 3, 3, 0, {{0, 3}, {1, 2}, {2, 1}}},
+      // Ties at x = 1 and 3 go to the smaller y in both directions.
+      {"shallow forward", 0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+      {"shallow backward", 4, 2, 0, 0, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
+      {"shallow rising forward", 0, 2, 4, 0, {{0, 2}, {1, 1}, {2, 1}, {3, 0}}},
+      {"shallow rising backward", 4, 0, 0, 2, {{4, 0}, {3, 0}, {2, 1}, {1, 1}}},
+      {"steep forward", 0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}}},
+      {"steep backward", 1, 3, 0, 0, {{1, 3}, {1, 2}, {0, 1}}},
+      {"steep tie", 0, 0, 1, 2, {{0, 0}, {0, 1}}},
+      {"steep tie backward", 1, 2, 0, 0, {{1, 2}, {0, 1}}},
+      {"one step", 2, 2, 3, 2, {{2, 2}}},
+      {"no length", 2, 2, 2, 2, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DrawSegment(6, 5, c.x0, c.y0, c.x1, c.y1), c.expected) << c.name;
+  }
+}
+
+TEST(CanvasLineTo, BothDirectionsCoverTheSameClosedSegment) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> coord(0, 39);
+  for (int n = 0; n < 500; ++n) {
+    const int x0 = coord(random), y0 = coord(random), x1 = coord(random), y1 = coord(random);
+    PixelSet forward = DrawSegment(40, 40, x0, y0, x1, y1);
+    PixelSet backward = DrawSegment(40, 40, x1, y1, x0, y0);
+    if (x0 != x1 || y0 != y1) {
+      EXPECT_TRUE(forward.count({x0, y0}) && !forward.count({x1, y1}));
+      forward.insert({x1, y1});
+      backward.insert({x0, y0});
+    }
+    ASSERT_EQ(forward, backward) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+  }
+}
+
+TEST(CanvasLineTo, ClippedSegmentsCoverExactlyTheirInImagePixels) {
+  const int w = 37, h = 23;
+  std::mt19937 random(11);
+  const std::vector<std::uniform_int_distribution<int>> ranges = {
+      std::uniform_int_distribution<int>(-60, 100),
+      std::uniform_int_distribution<int>(-100000, 100000),
+      std::uniform_int_distribution<int>(INT_MIN, INT_MAX),
+  };
+  for (auto range : ranges) {
+    for (int n = 0; n < 2000; ++n) {
+      // Mix far and near end points so that many segments cross the image.
+      std::uniform_int_distribution<int> near(-5, 45);
+      const bool nearStart = (n % 3) == 0;
+      const int x0 = nearStart ? near(random) : range(random);
+      const int y0 = nearStart ? near(random) : range(random);
+      const int x1 = range(random), y1 = range(random);
+      ASSERT_EQ(DrawSegment(w, h, x0, y0, x1, y1), ReferenceSegment(w, h, x0, y0, x1, y1))
+          << x0 << "," << y0 << " -> " << x1 << "," << y1;
+    }
+  }
+}
+
+TEST(CanvasLineTo, ExtremeCoordinatesAreSafe) {
+  const std::vector<SegmentCase> cases = {
+      {"across the int range", INT_MIN, INT_MIN, INT_MAX, INT_MAX, {}},
+      {"back across", INT_MAX, INT_MAX, INT_MIN, INT_MIN, {}},
+      {"horizontal through the image", INT_MIN, 2, INT_MAX, 2, {}},
+      {"vertical through the image", 1, INT_MAX, 1, INT_MIN, {}},
+      {"from far away to inside", INT_MIN, INT_MAX, 2, 2, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DrawSegment(5, 4, c.x0, c.y0, c.x1, c.y1),
+              ReferenceSegment(5, 4, c.x0, c.y0, c.x1, c.y1))
+        << c.name;
+  }
+  EXPECT_EQ(DrawSegment(5, 4, INT_MIN, 2, INT_MAX, 2), (PixelSet{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}}));
+}
+
+TEST(CanvasLineTo, PenColourAndModes) {
+  QImage image = WhiteImage(4, 1);
+  Canvas canvas(image);
+  EXPECT_EQ(canvas.Mode(), Canvas::PenMode::Copy);
+  canvas.SetPenColor(kRed);
+  EXPECT_EQ(canvas.PenColor(), kRed);
+  canvas.MoveTo(0, 0);
+  canvas.LineTo(2, 0);
+  EXPECT_EQ(image.pixel(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(image.pixel(1, 0), 0xFFFF0000u);
+  EXPECT_EQ(image.pixel(2, 0), kWhitePixel);
+
+  // XOR with red turns red to black and white to cyan; the pen moved on to (2, 0).
+  canvas.SetPenMode(Canvas::PenMode::Xor);
+  canvas.LineTo(0, 0);
+  EXPECT_EQ(image.pixel(2, 0), 0xFF00FFFFu);
+  EXPECT_EQ(image.pixel(1, 0), 0xFF000000u);
+  EXPECT_EQ(image.pixel(0, 0), 0xFFFF0000u);
+}
+
+void DrawClosed(Canvas& canvas, const std::vector<Pixel>& corners) {
+  canvas.MoveTo(corners[0].first, corners[0].second);
+  for (size_t i = 1; i < corners.size(); ++i) canvas.LineTo(corners[i].first, corners[i].second);
+  canvas.LineTo(corners[0].first, corners[0].second);
+}
+
+TEST(CanvasLineTo, ClosedFacesInXorMarkEachCornerOnceAndUndoThemselves) {
+  const std::vector<std::vector<Pixel>> faces = {
+      {{2, 2}, {17, 5}, {6, 14}},
+      {{1, 1}, {18, 1}, {18, 12}, {1, 12}},
+      {{3, 15}, {9, 2}, {16, 15}, {9, 9}},
+      {{-5, 3}, {25, 8}, {10, 30}},  // partly outside
+  };
+  for (const auto& face : faces) {
+    const QImage original = NoiseImage(20, 16, 3);
+    QImage image = original;
+    Canvas canvas(image);
+    canvas.SetPenMode(Canvas::PenMode::Xor);
+    canvas.SetPenColor(kWhite);
+    DrawClosed(canvas, face);
+    for (const auto& [x, y] : face) {
+      if (x < 0 || y < 0 || x >= 20 || y >= 16) continue;
+      EXPECT_EQ(image.pixel(x, y), original.pixel(x, y) ^ 0x00FFFFFFu) << x << "," << y;
+    }
+    DrawClosed(canvas, face);
+    EXPECT_EQ(image, original);
+  }
+}
+
+TEST(CanvasLineTo, DrawsIntoASharedImageWithoutTouchingTheCopy) {
+  QImage image = WhiteImage(4, 4);
+  const QImage copy = image;  // implicitly shared until written
+  Canvas canvas(image);
+  canvas.MoveTo(0, 0);
+  canvas.LineTo(3, 0);
+  EXPECT_EQ(NonWhite(copy), PixelSet{});
+  EXPECT_EQ(NonWhite(image), (PixelSet{{0, 0}, {1, 0}, {2, 0}}));
+}
+
+TEST(CanvasFillRect, RightAndBottomExclusiveAndClipped) {
+  struct Case {
+    PixelRect rect;
+    PixelSet expected;
+  };
+  const std::vector<Case> cases = {
+      {{1, 1, 3, 2}, {{1, 1}, {2, 1}}},
+      {{-10, -10, 1, 1}, {{0, 0}}},
+      {{3, 2, INT_MAX, INT_MAX}, {{3, 2}, {3, 3}}},
+      {{INT_MIN, 3, INT_MAX, 4}, {{0, 3}, {1, 3}, {2, 3}, {3, 3}}},
+      {{2, 2, 2, 3}, {}},
+      {{3, 3, 1, 1}, {}},
+  };
+  for (const auto& c : cases) {
+    QImage image = WhiteImage(4, 4);
+    Canvas canvas(image);
+    canvas.FillRect(c.rect, kBlack);
+    EXPECT_EQ(NonWhite(image), c.expected) << c.rect.Left << "," << c.rect.Top;
+  }
+}
+
+TEST(CanvasImages, DrawCutsOffAndStretchScales) {
+  QImage source(2, 2, QImage::Format_RGB32);
+  source.setPixel(0, 0, 0xFF000000u);
+  source.setPixel(1, 0, 0xFFFF0000u);
+  source.setPixel(0, 1, 0xFF00FF00u);
+  source.setPixel(1, 1, 0xFF0000FFu);
+
+  QImage drawn = WhiteImage(3, 3);
+  Canvas(drawn).DrawImage(2, 1, source);
+  EXPECT_EQ(drawn.pixel(2, 1), 0xFF000000u);
+  EXPECT_EQ(drawn.pixel(2, 2), 0xFF00FF00u);
+  EXPECT_EQ(NonWhite(drawn), (PixelSet{{2, 1}, {2, 2}}));
+
+  QImage stretched = WhiteImage(5, 5);
+  Canvas(stretched).StretchImage(PixelRect{1, 1, 5, 5}, source);
+  for (int y = 1; y < 5; ++y)
+    for (int x = 1; x < 5; ++x)
+      EXPECT_EQ(stretched.pixel(x, y), source.pixel((x - 1) / 2, (y - 1) / 2)) << x << "," << y;
+  EXPECT_EQ(stretched.pixel(0, 0), kWhitePixel);
+  EXPECT_EQ(stretched.pixel(0, 4), kWhitePixel);
+}
+
+TEST(CanvasFocusRect, InvertsEveryOtherBorderPixel) {
+  struct Case {
+    const char* name;
+    PixelRect rect;
+    PixelSet expected;
+  };
+  const std::vector<Case> cases = {
+      {"box", {1, 1, 5, 4}, {{1, 1}, {3, 1}, {1, 3}, {3, 3}, {4, 2}}},
+      // One column and one row wide: each pixel once, not twice.
+      {"column", {2, 0, 3, 5}, {{2, 0}, {2, 2}, {2, 4}}},
+      {"row", {0, 2, 5, 3}, {{0, 2}, {2, 2}, {4, 2}}},
+      {"single pixel", {2, 2, 3, 3}, {{2, 2}}},
+      {"partly outside", {-2, -2, 3, 3}, {{0, 2}, {2, 2}, {2, 0}}},
+      {"far outside", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {}},
+      {"empty", {2, 2, 2, 4}, {}},
+  };
+  for (const auto& c : cases) {
+    QImage image = WhiteImage(6, 5);
+    Canvas canvas(image);
+    canvas.DrawFocusRect(c.rect);
+    EXPECT_EQ(NonWhite(image), c.expected) << c.name;
+  }
+}
+
+TEST(CanvasFocusRect, DrawingTwiceRestoresThePicture) {
+  const std::vector<PixelRect> rects = {
+      {0, 0, 20, 16}, {3, 4, 9, 5}, {5, 5, 6, 12}, {-4, 10, 30, 40}, {INT_MIN, 2, 7, INT_MAX}};
+  for (const auto& r : rects) {
+    const QImage original = NoiseImage(20, 16, 5);
+    QImage image = original;
+    Canvas canvas(image);
+    canvas.DrawFocusRect(r);
+    EXPECT_NE(image, original);
+    canvas.DrawFocusRect(r);
+    EXPECT_EQ(image, original);
+  }
+}
+
+}  // namespace
