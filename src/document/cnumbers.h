@@ -4,11 +4,12 @@
 
 #include <string_view>
 
-// Converts the start of text as the C library's atof does in the "C" locale
-// (glibc strtod rules: leading white space, sign, decimal or hexadecimal
-// digits, point, exponent, "inf"/"infinity"/"nan"/"nan(...)" in any case;
-// stops at the first character that cannot continue the number; 0.0 when
-// there is none). Overflow gives +-HUGE_VAL, underflow the nearest value.
+// Converts the start of text as the C library's atof does in the "C" locale,
+// for decimal numbers: leading white space, an optional sign, digits with an
+// optional point, an optional exponent; it stops at the first character that
+// cannot continue the number and gives 0.0 when there is none. Hexadecimal,
+// "inf" and "nan" are not numbers here. Correctly rounded, like strtod;
+// overflow gives +-HUGE_VAL, underflow the nearest value.
 double AtofView(std::string_view text);
 
 // The same, also telling how many characters were used (0 when none).

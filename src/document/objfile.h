@@ -14,6 +14,7 @@
 // gives every corner of the document a copy of its own.
 #pragma once
 
+#include "document/flatarray.h"
 #include "document/uvcanvas.h"
 
 #include <cstddef>
@@ -126,8 +127,17 @@ class OBJGroup {
  private:
   friend class OBJFile;
   friend class ObjReader;
+  // Bounds without touching the cache.
+  UVBounds ScanBounds() const;
+  UVBounds PeekBounds() const;
+  template <class Map>
+  void ForEachValue(Map map);
+  // Move and Scale without the finiteness check, keeping a valid cache in step.
+  void MoveValues(double du, double dv);
+  void ScaleValues(double su, double sv);
+
   OBJFile* doc_;
-  std::vector<uint32_t> faces_;  // face numbers of the document, file order
+  FlatArray<uint32_t> faces_;    // face numbers of the document, file order
   uint32_t valueBegin_ = 0;      // the group's range of the document's values
   uint32_t valueEnd_ = 0;
 };
@@ -232,6 +242,7 @@ class OBJFile {
   friend class OBJFace;
   friend class ObjReader;
   friend class ObjWriter;
+  friend std::optional<OBJFace> FindPartner(const OBJFace& f, OBJFile& source);
 
   struct LineRecord {
     uint64_t begin;  // byte range of the line's text in bytes_
@@ -243,30 +254,42 @@ class OBJFile {
     uint32_t uvBegin;    // first entry of cornerValue_
     uint32_t vertBegin;  // first entry of cornerVertex_
   };
-  struct StoredVt;
+  // A `vt` line as the writer last rebuilt it.
+  struct StoredVt {
+    enum State : uint8_t { AsRead, NoThird, Third, ThirdReprinted };
+    double U, V, W;
+    State state;
+  };
 
   std::string_view Bytes(const LineRecord& r) const;
+  template <class Map>
+  bool EveryGroupMapsFinite(Map map) const;
+  template <class Sink>
+  void WriteTo(Sink& sink) const;
   void GiveEveryCornerItsOwnValue();
+  void BuildPartnerIndex();
+  std::string StoredVtText(size_t texCoord) const;
 
   std::unique_ptr<char[]> bytes_;
   size_t size_ = 0;
   size_t lineCount_ = 0;
-  bool plainLf_ = true;  // every line ends in a lone LF, the last one included
 
   std::vector<std::unique_ptr<OBJGroup>> groups_;
   std::unordered_map<std::string, uint32_t> groupIndex_;  // folded name -> position
 
-  std::vector<LineRecord> texCoords_;
-  std::vector<LineRecord> vertices_;
-  std::vector<FaceRecord> faces_;        // file order, plus one sentinel
-  std::vector<uint32_t> cornerValue_;    // per texture corner: index into values_
-  std::vector<uint32_t> cornerVertex_;   // per vertex corner: index into vertices_
-  std::vector<OBJVertex> values_;        // coordinate copies, one range per group
-  std::vector<uint32_t> valueTexCoord_;  // per value: index into texCoords_
-  bool sharedValues_ = true;
+  FlatArray<LineRecord> texCoords_;
+  FlatArray<LineRecord> vertices_;
+  FlatArray<FaceRecord> faces_;        // file order, plus one sentinel
+  FlatArray<uint32_t> cornerValue_;    // per texture corner: index into values_
+  FlatArray<uint32_t> cornerVertex_;   // per vertex corner: index into vertices_
+  FlatArray<OBJVertex> values_;        // coordinate copies, one range per group
+  FlatArray<uint32_t> valueTexCoord_;  // per value: index into texCoords_
 
-  std::vector<StoredVt> stored_;  // rewritten `vt` lines, by texCoords_ index
-  mutable std::vector<uint64_t> lineStarts_;  // built on first LineText
+  FlatArray<StoredVt> stored_;  // by texCoords_ index, once the writer ran
+  mutable FlatArray<uint64_t> lineStarts_;  // built on first LineText
+
+  // Infusion: source faces by a hash of their vertex lines.
+  std::unordered_map<uint64_t, std::vector<uint32_t>> partnerIndex_;
 };
 
 // Finds a not yet given face of the source whose VertexLines equal f's,

@@ -1,0 +1,33 @@
+// Replacing a file so that a failure at any point leaves the old one as it
+// was: the new bytes go to a temporary file beside the target, are synced,
+// and only then renamed over it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+// Buffered writing to a file descriptor that remembers the first error.
+class FileSink {
+ public:
+  explicit FileSink(int fd);
+  void Append(const char* data, size_t size);
+  void Append(char c) { Append(&c, 1); }
+  bool Flush();
+  int Error() const { return error_; }  // errno of the first failure, or 0
+
+ private:
+  bool WriteAll(const char* data, size_t size);
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+struct AtomicSaveResult {
+  bool Ok = false;
+  std::string Error;
+};
+
+// Writes path (through a symbolic link to its target, keeping an existing
+// target's permission bits) with what produce puts into the sink.
+AtomicSaveResult AtomicSave(const std::string& path, const std::function<void(FileSink&)>& produce);

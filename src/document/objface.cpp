@@ -1,0 +1,128 @@
+// Faces and groups as views onto the document's flat arrays.
+#include "document/objfile.h"
+
+#include <cmath>
+#include <cstring>
+
+int32_t OBJFace::LineIndex() const { return doc_->faces_[index_].line; }
+
+size_t OBJFace::UVCount() const {
+  return doc_->faces_[index_ + 1].uvBegin - doc_->faces_[index_].uvBegin;
+}
+
+const OBJVertex& OBJFace::UV(size_t i) const {
+  return doc_->values_[doc_->cornerValue_[doc_->faces_[index_].uvBegin + i]];
+}
+
+int32_t OBJFace::UVLineIndex(size_t i) const {
+  uint32_t value = doc_->cornerValue_[doc_->faces_[index_].uvBegin + i];
+  return doc_->texCoords_[doc_->valueTexCoord_[value]].line;
+}
+
+size_t OBJFace::VertexLineCount() const {
+  return doc_->faces_[index_ + 1].vertBegin - doc_->faces_[index_].vertBegin;
+}
+
+std::string_view OBJFace::VertexLine(size_t i) const {
+  return doc_->VertexText(doc_->cornerVertex_[doc_->faces_[index_].vertBegin + i]);
+}
+
+bool OBJFace::SameVertexLines(const OBJFace& other) const {
+  const size_t n = VertexLineCount();
+  if (n != other.VertexLineCount()) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (VertexLine(i) != other.VertexLine(i)) return false;
+  }
+  return true;
+}
+
+UVBounds OBJFace::GetBounds() const {
+  UVBounds b;
+  const size_t n = UVCount();
+  if (n == 0) return b;
+  const OBJVertex& first = UV(0);
+  b = {first.U, first.V, first.U, first.V, true};
+  for (size_t i = 1; i < n; ++i) {
+    const OBJVertex& c = UV(i);
+    if (c.U < b.MinU) b.MinU = c.U;
+    if (c.U > b.MaxU) b.MaxU = c.U;
+    if (c.V < b.MinV) b.MinV = c.V;
+    if (c.V > b.MaxV) b.MaxV = c.V;
+  }
+  return b;
+}
+
+void OBJFace::CornerToPixel(size_t i, const PixelRect& r, double& x, double& y) const {
+  const OBJVertex& c = UV(i);
+  x = r.Left + static_cast<double>(r.Right - r.Left) * c.U;
+  y = r.Bottom - static_cast<double>(r.Bottom - r.Top) * c.V;
+}
+
+namespace {
+
+// Truncation toward zero; positions that do not fit an int are pinned to its range.
+inline int ToPixel(double d) {
+  if (d >= 2147483647.0) return 2147483647;
+  if (d > -2147483648.0) return static_cast<int>(d);
+  return d <= -2147483648.0 ? -2147483647 - 1 : 0;  // NaN gives 0
+}
+
+}  // namespace
+
+void OBJFace::Draw(UVCanvas& canvas, const PixelRect& r) const {
+  const size_t n = UVCount();
+  if (n == 0) return;
+  const uint32_t* corner = &doc_->cornerValue_[doc_->faces_[index_].uvBegin];
+  const OBJVertex* values = doc_->values_.data();
+  const double left = r.Left;
+  const double bottom = r.Bottom;
+  const double width = static_cast<double>(r.Right - r.Left);
+  const double height = static_cast<double>(r.Bottom - r.Top);
+  auto px = [&](size_t i, int& x, int& y) {
+    const OBJVertex& c = values[corner[i]];
+    double fx = left + width * c.U;
+    double fy = bottom - height * c.V;
+    x = ToPixel(fx);
+    y = ToPixel(fy);
+  };
+  int x0, y0;
+  px(0, x0, y0);
+  canvas.MoveTo(x0, y0);
+  for (size_t i = 1; i < n; ++i) {
+    int x, y;
+    px(i, x, y);
+    canvas.LineTo(x, y);
+  }
+  canvas.LineTo(x0, y0);
+}
+
+void OBJFace::CopyUVs(const OBJFace& partner) {
+  const size_t n = UVCount();
+  const size_t given = partner.UVCount();
+  // Entries pair by position; entries the partner lacks keep their values.
+  const uint32_t* corner = &doc_->cornerValue_[doc_->faces_[index_].uvBegin];
+  for (size_t i = 0; i < n && i < given; ++i) doc_->values_[corner[i]] = partner.UV(i);
+}
+
+OBJGroup::OBJGroup(OBJFile& doc, std::string name) : Name(std::move(name)), doc_(&doc) {}
+
+OBJFace OBJGroup::Face(size_t i) const { return OBJFace(*doc_, faces_[i]); }
+
+size_t OBJGroup::CornerCount() const {
+  size_t n = 0;
+  for (uint32_t f : faces_) n += doc_->faces_[f + 1].uvBegin - doc_->faces_[f].uvBegin;
+  return n;
+}
+
+void OBJGroup::Draw(UVCanvas& canvas, const PixelRect& rect) const {
+  if (!Visible) return;
+  const uint32_t pen = canvas.PenColor();
+  if (Selected) canvas.SetPenColor(kRed);
+  for (uint32_t f : faces_) OBJFace(*doc_, f).Draw(canvas, rect);
+  canvas.SetPenColor(pen);
+}
+
+void OBJFile::Draw(UVCanvas& canvas, const PixelRect& rect) const {
+  canvas.SetPenColor(kBlack);
+  for (const auto& g : groups_) g->Draw(canvas, rect);
+}

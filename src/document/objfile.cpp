@@ -1,0 +1,129 @@
+#include "document/objfile.h"
+
+#include "document/namefold.h"
+
+#include <algorithm>
+#include <cstring>
+
+OBJFile::OBJFile() { faces_.push_back({0, 0, 0}); }
+
+OBJFile::~OBJFile() = default;
+
+void OBJFile::Clear() {
+  AllFaces.reset();
+  partnerIndex_.clear();
+  SearchStart = 0;
+  groups_.clear();
+  groupIndex_.clear();
+  bytes_.reset();
+  size_ = 0;
+  lineCount_ = 0;
+  texCoords_.clear();
+  vertices_.clear();
+  faces_.clear();
+  faces_.push_back({0, 0, 0});
+  cornerValue_.clear();
+  cornerVertex_.clear();
+  values_.clear();
+  valueTexCoord_.clear();
+  stored_.clear();
+  lineStarts_.clear();
+}
+
+OBJGroup* OBJFile::FindGroup(std::string_view name) const {
+  auto it = groupIndex_.find(FoldName(name));
+  return it == groupIndex_.end() ? nullptr : groups_[it->second].get();
+}
+
+OBJGroup& OBJFile::AddGroup(std::string_view name) {
+  groups_.push_back(std::make_unique<OBJGroup>(*this, std::string(name)));
+  // Only the first group of a name is ever found, as with a front-to-back search.
+  groupIndex_.emplace(FoldName(name), static_cast<uint32_t>(groups_.size() - 1));
+  OBJGroup& g = *groups_.back();
+  g.valueBegin_ = g.valueEnd_ = static_cast<uint32_t>(values_.size());
+  return g;
+}
+
+int OBJFile::IndexOfGroup(const OBJGroup* group) const {
+  if (group == nullptr) return -1;
+  for (size_t i = 0; i < groups_.size(); ++i) {
+    if (groups_[i].get() == group) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+OBJGroup* OBJFile::GroupAt(const OBJGroup* start, double u, double v) const {
+  const size_t n = groups_.size();
+  if (n == 0) return nullptr;
+  int first = IndexOfGroup(start);
+  size_t i = first < 0 ? 0 : static_cast<size_t>(first);
+  for (size_t tested = 0; tested < n; ++tested) {
+    OBJGroup& g = *groups_[i];
+    if (g.Visible && g.Contains(u, v)) return &g;
+    i = (i + 1 == n) ? 0 : i + 1;
+  }
+  return nullptr;
+}
+
+OBJGroup* OBJFile::NextVisibleGroup(const OBJGroup* group) const {
+  const size_t n = groups_.size();
+  int i = IndexOfGroup(group);
+  for (size_t step = 0; step < n; ++step) {
+    i = (static_cast<size_t>(i + 1) >= n) ? 0 : i + 1;
+    if (groups_[static_cast<size_t>(i)]->Visible) return groups_[static_cast<size_t>(i)].get();
+  }
+  return nullptr;
+}
+
+std::string_view OBJFile::Bytes(const LineRecord& r) const {
+  return {bytes_.get() + r.begin, static_cast<size_t>(r.end - r.begin)};
+}
+
+std::string_view OBJFile::TexCoordText(size_t i) const { return Bytes(texCoords_[i]); }
+
+std::string_view OBJFile::VertexText(size_t i) const { return Bytes(vertices_[i]); }
+
+std::string OBJFile::LineText(size_t i) const {
+  if (lineStarts_.empty() && lineCount_ > 0) {
+    // One scan records where every line starts; only random access needs it.
+    lineStarts_.reserve(lineCount_ + 1);
+    const char* b = bytes_.get();
+    size_t pos = 0;
+    while (pos < size_) {
+      lineStarts_.push_back(pos);
+      while (pos < size_ && b[pos] != '\n' && b[pos] != '\r') ++pos;
+      if (pos < size_ && b[pos] == '\r' && pos + 1 < size_ && b[pos + 1] == '\n') ++pos;
+      if (pos < size_) ++pos;
+    }
+    lineStarts_.push_back(size_);
+  }
+  auto vt = std::lower_bound(texCoords_.begin(), texCoords_.end(), static_cast<int32_t>(i),
+                             [](const LineRecord& r, int32_t line) { return r.line < line; });
+  if (vt != texCoords_.end() && vt->line == static_cast<int32_t>(i)) {
+    size_t k = static_cast<size_t>(vt - texCoords_.begin());
+    if (!stored_.empty() && stored_[k].state != StoredVt::AsRead) return StoredVtText(k);
+    return std::string(Bytes(*vt));
+  }
+  size_t begin = lineStarts_[i];
+  size_t end = lineStarts_[i + 1];
+  const char* b = bytes_.get();
+  if (end > begin && b[end - 1] == '\n') --end;
+  if (end > begin && b[end - 1] == '\r') --end;
+  return std::string(b + begin, end - begin);
+}
+
+std::string DescribeProblem(const LoadProblem& p) {
+  const char* what = "";
+  switch (p.Kind) {
+    case ProblemKind::UnresolvedVertex:
+      what = "a corner names a vertex that does not exist";
+      break;
+    case ProblemKind::PartialTexture:
+      what = "only some corners of the face have texture coordinates";
+      break;
+    case ProblemKind::MissingVertex:
+      what = "not every corner of the face has a vertex";
+      break;
+  }
+  return "line " + std::to_string(static_cast<long long>(p.LineIndex) + 1) + ": " + what;
+}

@@ -1,0 +1,332 @@
+// Reading an OBJ file into a document in one pass over its bytes.
+#include "document/objreader.h"
+
+#include "document/cnumbers.h"
+#include "document/namefold.h"
+#include "document/splitnumbers.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Extra zero bytes behind the file's bytes, so the line splitter may read
+// whole 16-byte blocks past the end.
+constexpr size_t kPadding = 16;
+
+// The white space that may follow a keyword (LF and CR never occur inside a line).
+inline bool IsKeywordSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// White space as scanf sees it.
+inline bool IsScanSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A face corner's field as an index number: the text converted like atof and
+// truncated toward zero. Plain digit strings take the fast path.
+constexpr int64_t kNoIndex = INT64_MIN;
+
+inline int64_t FieldIndex(const char* s, size_t n) {
+  if (n == 0) return 0;
+  size_t i = 0;
+  bool negative = false;
+  if (s[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  if (n - i >= 1 && n - i <= 18) {
+    int64_t v = 0;
+    size_t j = i;
+    for (; j < n; ++j) {
+      unsigned d = static_cast<unsigned char>(s[j]) - '0';
+      if (d > 9) break;
+      v = v * 10 + d;
+    }
+    if (j == n) return negative ? -v : v;
+  }
+  double d = std::trunc(AtofView(std::string_view(s, n)));
+  if (!(d > -9.0e18 && d < 9.0e18)) return kNoIndex;  // also NaN
+  return static_cast<int64_t>(d);
+}
+
+// Position in a list of count entries that a 1-based (or, when negative,
+// from-the-end) index names, or -1.
+inline int64_t ResolveIndex(int64_t k, size_t count) {
+  if (k == kNoIndex) return -1;
+  const int64_t c = static_cast<int64_t>(count);
+  k = k < 0 ? k + c : k - 1;
+  return (k >= 0 && k < c) ? k : -1;
+}
+
+}  // namespace
+
+LoadReport OBJFile::Load(const std::string& path) {
+  Clear();
+  LoadReport report;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    report.Error = std::strerror(errno);
+    return report;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    report.Error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
+    ::close(fd);
+    return report;
+  }
+  size_t capacity = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  if (capacity < 4096) capacity = 4096;
+  auto buffer = std::make_unique_for_overwrite<char[]>(capacity + kPadding);
+  size_t size = 0;
+  for (;;) {
+    if (size == capacity) {
+      // The file grew while we read it, or is not a regular file.
+      size_t bigger = capacity * 2;
+      auto grown = std::make_unique_for_overwrite<char[]>(bigger + kPadding);
+      std::memcpy(grown.get(), buffer.get(), size);
+      buffer = std::move(grown);
+      capacity = bigger;
+    }
+    ssize_t got = ::read(fd, buffer.get() + size, capacity - size);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      report.Error = std::strerror(errno);
+      ::close(fd);
+      return report;
+    }
+    if (got == 0) break;
+    size += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  std::memset(buffer.get() + size, 0, kPadding);
+  bytes_ = std::move(buffer);
+  size_ = size;
+  return ObjReader(*this).Run();
+}
+
+LoadReport OBJFile::LoadFromBytes(std::string_view bytes) {
+  Clear();
+  bytes_ = std::make_unique_for_overwrite<char[]>(bytes.size() + kPadding);
+  if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+  std::memset(bytes_.get() + bytes.size(), 0, kPadding);
+  size_ = bytes.size();
+  return ObjReader(*this).Run();
+}
+
+LoadReport ObjReader::Run() {
+  LoadReport report;
+  const char* b = doc_.bytes_.get();
+  const size_t n = doc_.size_;
+  if (n > 0 && static_cast<unsigned char>(b[0]) >= 128) {
+    doc_.Clear();
+    report.Result = LoadResult::Binary;
+    return report;
+  }
+  if (!SplitLines(b, n)) {
+    doc_.Clear();
+    report.Error = "the file is too large to be opened";
+    return report;
+  }
+  doc_.lineCount_ = static_cast<size_t>(line_);
+  GatherValuesByGroup();
+  doc_.texCoords_.shrink_to_fit();
+  doc_.vertices_.shrink_to_fit();
+  doc_.faces_.shrink_to_fit();
+  doc_.cornerValue_.shrink_to_fit();
+  doc_.cornerVertex_.shrink_to_fit();
+  report.Result = LoadResult::Read;
+  report.Problems = std::move(problems_);
+  return report;
+}
+
+bool ObjReader::SplitLines(const char* b, size_t n) {
+  size_t start = 0;
+  auto lineEndAt = [&](size_t pos) {
+    if (pos < start) return true;  // the LF of a CR LF pair already taken
+    if (!HandleLine(b + start, pos - start)) return false;
+    start = (b[pos] == '\r' && pos + 1 < n && b[pos + 1] == '\n') ? pos + 2 : pos + 1;
+    return true;
+  };
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (size_t i = 0; i < n; i += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+    while (mask != 0) {
+      size_t pos = i + static_cast<size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (!lineEndAt(pos)) return false;
+    }
+  }
+#else
+  for (size_t pos = 0; pos < n; ++pos) {
+    if ((b[pos] == '\n' || b[pos] == '\r') && !lineEndAt(pos)) return false;
+  }
+#endif
+  if (start < n && !HandleLine(b + start, n - start)) return false;
+  return true;
+}
+
+bool ObjReader::HandleLine(const char* s, size_t len) {
+  if (line_ > INT32_MAX) return false;
+  const int32_t line = static_cast<int32_t>(line_++);
+  if (len < 2) return true;
+  const uint64_t begin = static_cast<uint64_t>(s - doc_.bytes_.get());
+  switch (s[0]) {
+    case 'g':
+      if (IsKeywordSpace(s[1])) HandleGroup(s, len);
+      break;
+    case 'f':
+      if (IsKeywordSpace(s[1]) || (s[1] == 'o' && len > 2 && IsKeywordSpace(s[2]))) {
+        if (current_ != nullptr) return HandleFace(s, len, line);
+      }
+      break;
+    case 'v':
+      if (IsKeywordSpace(s[1])) {
+        doc_.vertices_.push_back({begin, begin + len, line});
+      } else if (s[1] == 't' && len > 2 && IsKeywordSpace(s[2])) {
+        doc_.texCoords_.push_back({begin, begin + len, line});
+        vtLastValue_.push_back(-1);
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void ObjReader::HandleGroup(const char* s, size_t len) {
+  // The name is what "%1s %255s" reads: the first word after the keyword,
+  // at most 255 bytes, and the text ends at a NUL as a C string would.
+  const char* end = static_cast<const char*>(std::memchr(s, '\0', len));
+  if (end == nullptr) end = s + len;
+  const char* p = s + 1;
+  while (p < end && IsScanSpace(*p)) ++p;
+  const char* name = p;
+  while (p < end && !IsScanSpace(*p) && p - name < 255) ++p;
+  if (p == name) return;
+  std::string_view text(name, static_cast<size_t>(p - name));
+  auto found = doc_.groupIndex_.find(FoldName(text));
+  if (found != doc_.groupIndex_.end()) {
+    currentIndex_ = found->second;
+  } else {
+    doc_.AddGroup(text);
+    currentIndex_ = static_cast<uint32_t>(doc_.groups_.size() - 1);
+  }
+  current_ = doc_.groups_[currentIndex_].get();
+}
+
+bool ObjReader::HandleFace(const char* s, size_t len, int32_t line) {
+  OBJFile& d = doc_;
+  const uint32_t face = static_cast<uint32_t>(d.faces_.size() - 1);
+  d.faces_.back().line = line;
+  current_->faces_.push_back(face);
+
+  const char* p = s;
+  const char* end = s + len;
+  // Words are cut at blanks only; the first word is the keyword.
+  while (p < end && *p != ' ') ++p;
+  size_t corners = 0;
+  size_t textures = 0;
+  size_t vertices = 0;
+  const size_t texCount = d.texCoords_.size();
+  const size_t vertCount = d.vertices_.size();
+  for (;;) {
+    while (p < end && *p == ' ') ++p;
+    if (p == end) break;
+    const char* token = p;
+    while (p < end && *p != ' ') ++p;
+    ++corners;
+    // Fields are the texts between slashes: vertex, texture, normal.
+    const char* f1end = token;
+    while (f1end < p && *f1end != '/') ++f1end;
+    int64_t t = 0;
+    if (f1end < p) {
+      const char* f2 = f1end + 1;
+      const char* f2end = f2;
+      while (f2end < p && *f2end != '/') ++f2end;
+      t = FieldIndex(f2, static_cast<size_t>(f2end - f2));
+    }
+    int64_t k = ResolveIndex(t, texCount);
+    if (k >= 0) {
+      d.cornerValue_.push_back(ValueFor(static_cast<uint32_t>(k)));
+      ++textures;
+    }
+    int64_t v = ResolveIndex(FieldIndex(token, static_cast<size_t>(f1end - token)), vertCount);
+    if (v >= 0) {
+      d.cornerVertex_.push_back(static_cast<uint32_t>(v));
+      ++vertices;
+    } else {
+      problems_.push_back({line, ProblemKind::UnresolvedVertex});
+    }
+  }
+  if (textures != 0 && textures != corners) problems_.push_back({line, ProblemKind::PartialTexture});
+  if (vertices == 0 || vertices != corners) problems_.push_back({line, ProblemKind::MissingVertex});
+  if (d.cornerValue_.size() >= UINT32_MAX || d.cornerVertex_.size() >= UINT32_MAX ||
+      d.faces_.size() >= UINT32_MAX) {
+    return false;
+  }
+  d.faces_.push_back({0, static_cast<uint32_t>(d.cornerValue_.size()),
+                      static_cast<uint32_t>(d.cornerVertex_.size())});
+  return true;
+}
+
+uint32_t ObjReader::ValueFor(uint32_t texCoord) {
+  int32_t v = vtLastValue_[texCoord];
+  while (v >= 0 && valueGroup_[static_cast<size_t>(v)] != currentIndex_) {
+    v = valueNextSameVt_[static_cast<size_t>(v)];
+  }
+  if (v >= 0) return static_cast<uint32_t>(v);
+  double uv[3] = {0.0, 0.0, 0.0};
+  ReadVtNumbers(doc_.TexCoordText(texCoord), uv);
+  const uint32_t made = static_cast<uint32_t>(doc_.values_.size());
+  doc_.values_.push_back({uv[0], uv[1]});
+  doc_.valueTexCoord_.push_back(texCoord);
+  valueGroup_.push_back(currentIndex_);
+  valueNextSameVt_.push_back(vtLastValue_[texCoord]);
+  vtLastValue_[texCoord] = static_cast<int32_t>(made);
+  return made;
+}
+
+void ObjReader::GatherValuesByGroup() {
+  OBJFile& d = doc_;
+  const size_t groups = d.groups_.size();
+  const size_t values = d.values_.size();
+  bool ordered = true;
+  for (size_t i = 1; i < values && ordered; ++i) ordered = valueGroup_[i - 1] <= valueGroup_[i];
+  std::vector<uint32_t> begin(groups + 1, 0);
+  for (size_t i = 0; i < values; ++i) ++begin[valueGroup_[i] + 1];
+  for (size_t g = 0; g < groups; ++g) begin[g + 1] += begin[g];
+  for (size_t g = 0; g < groups; ++g) {
+    d.groups_[g]->valueBegin_ = begin[g];
+    d.groups_[g]->valueEnd_ = begin[g + 1];
+  }
+  if (ordered) return;
+  // Interleaved groups: a stable counting sort gives every group one range.
+  FlatArray<uint32_t> moved;
+  moved.resize_uninitialized(values);
+  std::vector<uint32_t> next(begin.begin(), begin.end() - 1);
+  for (size_t i = 0; i < values; ++i) moved[i] = next[valueGroup_[i]]++;
+  FlatArray<OBJVertex> sortedValues;
+  FlatArray<uint32_t> sortedTex;
+  sortedValues.resize_uninitialized(values);
+  sortedTex.resize_uninitialized(values);
+  for (size_t i = 0; i < values; ++i) {
+    sortedValues[moved[i]] = d.values_[i];
+    sortedTex[moved[i]] = d.valueTexCoord_[i];
+  }
+  d.values_ = std::move(sortedValues);
+  d.valueTexCoord_ = std::move(sortedTex);
+  for (uint32_t& c : d.cornerValue_) c = moved[c];
+}
