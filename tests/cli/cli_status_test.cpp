@@ -1,0 +1,134 @@
+// Exit statuses for unreadable input, unwritable output, and read problems.
+#include "cli/clifixtures.h"
+#include "cli/clirunner.h"
+
+#include "document/objfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// A model whose saved form is far larger than a 1024-byte file-size limit.
+std::string LargeModel() {
+  std::string model(kThreePieces);
+  for (int i = 0; i < 200; ++i) model += "# padding line to make the saved file large\n";
+  return model;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CliStatus, MissingInputExitsTwo) {
+  const TempDir dir;
+  const std::string missing = dir.Path("missing.obj");
+  const CliResult r = RunCli({missing, "--info", "-o", dir.Path("out.obj")});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err.rfind("Error opening file: " + missing, 0), 0u) << r.Err;
+  EXPECT_EQ(SplitLines(r.Err).size(), 1u) << r.Err;
+  EXPECT_FALSE(FileExists(dir.Path("out.obj")));
+}
+
+TEST(CliStatus, BinaryInputIsRefusedWithExitTwo) {
+  const TempDir dir;
+  const std::vector<std::string> contents = {
+      std::string("\x80g a\n"),
+      std::string("\xef\xbb\xbfg a\nv 0 0 0\n"),  // a UTF-8 byte-order mark counts as binary
+      std::string("\xff"),
+  };
+  for (const std::string& bytes : contents) {
+    const std::string in = dir.Write("in.obj", bytes);
+    const CliResult r = RunCli({in, "--info", "-o", dir.Path("out.obj")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "This appears to be a binary file.\n");
+    EXPECT_FALSE(FileExists(dir.Path("out.obj")));
+  }
+}
+
+TEST(CliStatus, RealUtf16FileIsRefusedAsBinary) {
+  const std::string path = std::string(SKEIN_CORPUS_DIR) + "/assimp__assimp__OBJ_box_UTF16BE.obj";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not present: " << path;
+  const CliResult r = RunCli({path, "--info"});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Err, "This appears to be a binary file.\n");
+}
+
+TEST(CliStatus, UnwritableOutputExitsFourWithTheReason) {
+  const TempDir dir;
+  const std::string in = dir.Write("in.obj", kThreePieces);
+  // Paths that fail for every user, root included.
+  const std::vector<std::string> outputs = {
+      dir.Path("no-such-folder/out.obj"),
+      in + "/out.obj",  // a folder path through a regular file
+      dir.Path(""),     // the folder itself
+  };
+  for (const std::string& out : outputs) {
+    SCOPED_TRACE(out);
+    const CliResult r = RunCli({in, "--flip", "-o", out});
+    EXPECT_EQ(r.Status, 4);
+    EXPECT_EQ(r.Err.rfind("Error writing file: " + out + ": ", 0), 0u) << r.Err;
+    EXPECT_GT(r.Err.size(), ("Error writing file: " + out + ": \n").size()) << "no reason given";
+    EXPECT_EQ(ReadFile(in), kThreePieces);
+  }
+}
+
+TEST(CliStatus, FullDiskExitsFourAndKeepsTheOldFile) {
+  const TempDir dir;
+  const std::string model = LargeModel();
+  const std::string in = dir.Write("in.obj", model);
+  const std::string old = dir.Write("out.obj", "old contents\n");
+  for (const std::string& out : {old, in}) {
+    SCOPED_TRACE(out);
+    const std::string before = ReadFile(out);
+    const CliResult r = RunCliWithFileSizeLimit(2, {in, "--flip", "-o", out});
+    EXPECT_EQ(r.Signal, 0) << "the tool must not die of the file-size limit";
+    EXPECT_EQ(r.Status, 4) << r.Err;
+    EXPECT_EQ(r.Err.rfind("Error writing file: " + out + ": ", 0), 0u) << r.Err;
+    EXPECT_EQ(ReadFile(out), before);
+    EXPECT_EQ(FolderEntries(dir.Path("")), (std::vector<std::string>{"in.obj", "out.obj"}))
+        << "no temporary file may be left behind";
+  }
+  // The same run without the limit succeeds, so the limit was the cause.
+  const CliResult r = RunCli({in, "--flip", "-o", old});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_GT(ReadFile(old).size(), 1024u);
+}
+
+TEST(CliStatus, ReadProblemsGoToStderrOneLineEachAndStillSucceed) {
+  const TempDir dir;
+  const std::string model =
+      "v 0 0 0\n"
+      "vt 0.5 0.5\n"
+      "g a\n"
+      "f 0/0\n"       // line 4: vertex 0 does not resolve, then the face lacks vertices
+      "f 1/1 2/1\n"   // line 5: vertex 2 does not resolve, then the face lacks vertices
+      "f 1/1 1\n";    // line 6: only some corners have a texture entry
+  const std::string in = dir.Write("damaged.obj", model);
+  const std::string out = dir.Path("out.obj");
+  const CliResult r = RunCli({in, "-o", out});
+  EXPECT_EQ(r.Status, 0);
+  const std::vector<LoadProblem> expected = {
+      {3, ProblemKind::UnresolvedVertex}, {3, ProblemKind::MissingVertex},
+      {4, ProblemKind::UnresolvedVertex}, {4, ProblemKind::MissingVertex},
+      {5, ProblemKind::PartialTexture},
+  };
+  std::string expectedErr;
+  for (const LoadProblem& p : expected) expectedErr += in + ":" + DescribeProblem(p) + "\n";
+  EXPECT_EQ(r.Err, expectedErr);
+  const std::vector<std::string> lines = SplitLines(r.Err);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].rfind(in + ":4:", 0), 0u) << "line numbers count from 1: " << lines[0];
+  EXPECT_EQ(lines[4].rfind(in + ":6:", 0), 0u) << lines[4];
+  EXPECT_TRUE(FileExists(out));
+}
+
+}  // namespace
