@@ -1,0 +1,250 @@
+#include "platform/imagefile.h"
+
+#include <QFile>
+
+#include <Magick++.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/imageformat.h"
+#include "platform/imagelimits.h"
+#include "platform/replacefile.h"
+
+namespace {
+
+// "Magick: Improper image header () reported by coders/bmp.c:678 (...)"
+// -> "Improper image header": the user needs the reason, not our sources.
+QString CodecReason(const std::exception& error) {
+  std::string text = error.what();
+  if (text.rfind("Magick: ", 0) == 0) {
+    text.erase(0, 8);
+  }
+  if (const size_t at = text.find(" reported by "); at != std::string::npos) {
+    text.erase(at);
+  }
+  if (text.size() >= 3 && text.compare(text.size() - 3, 3, " ()") == 0) {
+    text.erase(text.size() - 3);
+  }
+  return QString::fromStdString(text);
+}
+
+// "Cannot open "name": reason." The codec's reasons come with or without the
+// full stop.
+std::string Sentence(const QString& verb, const QString& path, const QString& reason) {
+  QString text = QStringLiteral("%1 \"%2\": %3").arg(verb, path, reason);
+  if (!text.endsWith(u'.')) {
+    text += u'.';
+  }
+  return text.toStdString();
+}
+
+[[noreturn]] void RefuseOpen(const QString& path, const QString& reason) {
+  throw ImageFileError(Sentence(QStringLiteral("Cannot open"), path, reason));
+}
+
+[[noreturn]] void RefuseSave(const QString& path, const QString& reason) {
+  throw ImageFileError(Sentence(QStringLiteral("Cannot save"), path, reason));
+}
+
+// Runs a codec call. Warnings let the picture through, unless they say that
+// it is damaged: a truncated file must not pass for a whole one.
+template <typename Call>
+void RunCodec(Call&& call) {
+  try {
+    call();
+  } catch (const Magick::WarningCorruptImage&) {
+    throw;
+  } catch (const Magick::Warning&) {
+  }
+}
+
+Magick::Blob ReadWholeFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    RefuseOpen(path, file.errorString());
+  }
+  const qint64 size = file.size();
+  if (size == 0) {
+    RefuseOpen(path, QStringLiteral("the file is empty"));
+  }
+  if (size > kMaxImageFileBytes) {
+    RefuseOpen(path, QStringLiteral("the file is too large for an image of at most %1 × %1 pixels")
+                         .arg(kMaxImageSide));
+  }
+  const auto length = static_cast<size_t>(size);
+  auto bytes = std::make_unique_for_overwrite<unsigned char[]>(length);
+  if (file.read(reinterpret_cast<char*>(bytes.get()), size) != size) {
+    RefuseOpen(path, file.errorString());
+  }
+  Magick::Blob blob;
+  blob.updateNoCopy(bytes.release(), length, Magick::Blob::NewAllocator);
+  return blob;
+}
+
+void RefuseOversized(const QString& path, int64_t width, int64_t height) {
+  if (!ImageSizeAccepted(width, height)) {
+    RefuseOpen(path, QStringLiteral("the picture is %1 × %2 pixels; pictures wider or higher than "
+                                    "%3 pixels are not accepted")
+                         .arg(width)
+                         .arg(height)
+                         .arg(kMaxImageSide));
+  }
+}
+
+// Reads only the header, so that a forged size is refused before the codec
+// allocates anything for the pixels.
+void CheckHeader(const QString& path, const Magick::Blob& blob, const char* codec) {
+  Magick::Image header;
+  header.magick(codec);
+  header.subImage(0);
+  header.subRange(1);
+  RunCodec([&] { header.ping(blob); });
+  const int64_t width = header.columns();
+  const int64_t height = header.rows();
+  // Some decoders learn the size only while decoding; the codec's own limits
+  // stand guard for those.
+  if (width != 0 || height != 0) {
+    RefuseOversized(path, width, height);
+  }
+}
+
+// A fully transparent pixel becomes white, an opaque one keeps its colour.
+uint8_t OnWhite(uint8_t channel, uint8_t alpha) {
+  return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+bool RgbCompatible(MagickLib::ColorspaceType colorspace) {
+  using namespace MagickLib;  // the codec's macro names its values unqualified
+  return IsRGBCompatibleColorspace(colorspace);
+}
+
+QImage ToQImage(const QString& path, Magick::Image& picture) {
+  // CMYK and YCbCr pictures would come out as raw channel values.
+  if (!RgbCompatible(picture.colorSpace())) {
+    picture.colorSpace(Magick::RGBColorspace);
+  }
+  const unsigned width = picture.columns();
+  const unsigned height = picture.rows();
+  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888);
+  if (image.isNull()) {
+    RefuseOpen(path, QStringLiteral("there is not enough memory for the picture"));
+  }
+  // 4 bytes a pixel keeps Qt's rows unpadded, as the codec writes them.
+  picture.write(0, 0, width, height, "RGBA", Magick::CharPixel, image.bits());
+  if (picture.matte()) {
+    for (unsigned y = 0; y < height; ++y) {
+      uint8_t* p = image.scanLine(static_cast<int>(y));
+      for (unsigned x = 0; x < width; ++x, p += 4) {
+        p[0] = OnWhite(p[0], p[3]);
+        p[1] = OnWhite(p[1], p[3]);
+        p[2] = OnWhite(p[2], p[3]);
+        p[3] = 255;
+      }
+    }
+  }
+  image.convertTo(QImage::Format_RGB32);
+  return image;
+}
+
+QImage Load(const QString& path) {
+  const std::optional<ImageFormat> format = ImageFormatForReading(path);
+  if (!format) {
+    RefuseOpen(path,
+               QStringLiteral("its extension names no supported image format. Supported formats: %1")
+                   .arg(ReadableFormatsList()));
+  }
+  const char* codec = CodecName(*format);
+  const Magick::Blob blob = ReadWholeFile(path);
+  CheckHeader(path, blob, codec);
+
+  Magick::Image picture;
+  picture.magick(codec);
+  // Only the first frame: an animation's other frames would cost memory for
+  // nothing.
+  picture.subImage(0);
+  picture.subRange(1);
+  RunCodec([&] { picture.read(blob); });
+  if (!picture.isValid()) {
+    RefuseOpen(path, QStringLiteral("the file holds no picture"));
+  }
+  RefuseOversized(path, picture.columns(), picture.rows());
+  return ToQImage(path, picture);
+}
+
+Magick::Image ToMagick(const QImage& source) {
+  const bool alpha = source.hasAlphaChannel();
+  const QImage image = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const auto width = static_cast<size_t>(image.width());
+  const auto height = static_cast<size_t>(image.height());
+  const size_t channels = alpha ? 4 : 3;
+  std::vector<unsigned char> pixels(width * height * channels);
+  unsigned char* out = pixels.data();
+  for (size_t y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(y)));
+    for (size_t x = 0; x < width; ++x) {
+      *out++ = static_cast<unsigned char>(qRed(row[x]));
+      *out++ = static_cast<unsigned char>(qGreen(row[x]));
+      *out++ = static_cast<unsigned char>(qBlue(row[x]));
+      if (alpha) {
+        *out++ = static_cast<unsigned char>(qAlpha(row[x]));
+      }
+    }
+  }
+  return Magick::Image(static_cast<unsigned>(width), static_cast<unsigned>(height),
+                       alpha ? "RGBA" : "RGB", Magick::CharPixel, pixels.data());
+}
+
+void Save(const QString& path, const QImage& image) {
+  if (image.isNull()) {
+    RefuseSave(path, QStringLiteral("the picture is empty"));
+  }
+  const ImageFormat format = ImageFormatForWriting(path);
+  Magick::Image picture = ToMagick(image);
+  picture.magick(CodecName(format));
+  picture.depth(8);
+  if (format == ImageFormat::Tiff) {
+    picture.compressType(Magick::LZWCompression);
+  }
+  Magick::Blob encoded;
+  RunCodec([&] { picture.write(&encoded); });
+  if (encoded.length() == 0) {
+    RefuseSave(path, QStringLiteral("the codec produced no data"));
+  }
+  try {
+    ReplaceFileContent(path, encoded.data(), encoded.length());
+  } catch (const std::system_error& error) {
+    RefuseSave(path, QString::fromLocal8Bit(error.what()));
+  }
+}
+
+}  // namespace
+
+ImageFile::ImageFile() {
+  EnsureImageCodecs();
+}
+
+QImage ImageFile::LoadFromFile(const QString& path) const {
+  try {
+    return Load(path);
+  } catch (const Magick::Exception& error) {
+    RefuseOpen(path, CodecReason(error));
+  } catch (const std::bad_alloc&) {
+    RefuseOpen(path, QStringLiteral("there is not enough memory for the picture"));
+  }
+}
+
+void ImageFile::SaveToFile(const QString& path, const QImage& image) const {
+  try {
+    Save(path, image);
+  } catch (const Magick::Exception& error) {
+    RefuseSave(path, CodecReason(error));
+  } catch (const std::bad_alloc&) {
+    RefuseSave(path, QStringLiteral("there is not enough memory for the picture"));
+  }
+}
