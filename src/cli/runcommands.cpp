@@ -5,6 +5,7 @@
 #include "document/editcommands.h"
 #include "document/objfile.h"
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -15,6 +16,15 @@ constexpr std::string_view kNotSimilar =
 void PrintLine(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fputc('\n', stream);
+}
+
+// "FILE:LINE: text", the form that editors and build tools can jump to.
+std::string ProblemLine(const std::string& path, const LoadProblem& problem) {
+  const std::string number = std::to_string(static_cast<int64_t>(problem.LineIndex) + 1);
+  std::string text = DescribeProblem(problem);
+  const std::string ownPrefix = "line " + number + ": ";
+  if (text.rfind(ownPrefix, 0) == 0) text.erase(0, ownPrefix.size());
+  return path + ":" + number + ": " + text;
 }
 
 // Reads path into doc, printing what went wrong and every problem met.
@@ -34,7 +44,7 @@ int LoadReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
       return kExitCannotRead;
     }
   }
-  for (const LoadProblem& problem : report.Problems) PrintLine(err, path + ":" + DescribeProblem(problem));
+  for (const LoadProblem& problem : report.Problems) PrintLine(err, ProblemLine(path, problem));
   return kExitOk;
 }
 

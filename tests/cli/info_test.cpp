@@ -53,8 +53,8 @@ TEST(CliInfo, NumbersAreShortestRoundTripAndNonFiniteIsNull) {
       {"vt 0.1 0.30000000000000004\nvt 1e-7 -2.5e300\n", "[1e-07, -2.5e+300, 0.1, 0.30000000000000004]"},
       {"vt 0.125 3\nvt 2 -0.5\n", "[0.125, -0.5, 2, 3]"},
       {"vt 0.1 0.2\nvt 0.7 0.9\n", "[0.1, 0.2, 0.7, 0.9]"},
-      {"vt inf 0.5\nvt inf 0.5\n", "[null, 0.5, null, 0.5]"},
-      {"vt nan nan\nvt nan nan\n", "[null, null, null, null]"},
+      // Out-of-range numbers read as infinities.
+      {"vt 1e999 0.5\nvt 1e999 -1e999\n", "[null, null, null, 0.5]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vtLines);

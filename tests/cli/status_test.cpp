@@ -2,8 +2,6 @@
 #include "cli/clifixtures.h"
 #include "cli/clirunner.h"
 
-#include "document/objfile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,18 +114,11 @@ TEST(CliStatus, ReadProblemsGoToStderrOneLineEachAndStillSucceed) {
   const std::string out = dir.Path("out.obj");
   const CliResult r = RunCli({in, "-o", out});
   EXPECT_EQ(r.Status, 0);
-  const std::vector<LoadProblem> expected = {
-      {3, ProblemKind::UnresolvedVertex}, {3, ProblemKind::MissingVertex},
-      {4, ProblemKind::UnresolvedVertex}, {4, ProblemKind::MissingVertex},
-      {5, ProblemKind::PartialTexture},
-  };
-  std::string expectedErr;
-  for (const LoadProblem& p : expected) expectedErr += in + ":" + DescribeProblem(p) + "\n";
-  EXPECT_EQ(r.Err, expectedErr);
-  const std::vector<std::string> lines = SplitLines(r.Err);
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[0].rfind(in + ":4:", 0), 0u) << "line numbers count from 1: " << lines[0];
-  EXPECT_EQ(lines[4].rfind(in + ":6:", 0), 0u) << lines[4];
+  const std::string noVertex = ": a corner names a vertex that does not exist\n";
+  const std::string notEvery = ": not every corner of the face has a vertex\n";
+  const std::string partial = ": only some corners of the face have texture coordinates\n";
+  EXPECT_EQ(r.Err, in + ":4" + noVertex + in + ":4" + notEvery + in + ":5" + noVertex + in + ":5" +
+                       notEvery + in + ":6" + partial);
   EXPECT_TRUE(FileExists(out));
 }
 

@@ -124,7 +124,7 @@ TEST(CliInfuse, TargetProblemsAreReportedUnderItsName) {
   EXPECT_EQ(r.Status, 3);
   const std::vector<std::string> lines = SplitLines(r.Err);
   ASSERT_GE(lines.size(), 2u) << r.Err;
-  EXPECT_EQ(lines[0].rfind(target + ":3:", 0), 0u) << r.Err;
+  EXPECT_EQ(lines[0], target + ":3: a corner names a vertex that does not exist");
   EXPECT_EQ(lines.back() + "\n", kNotSimilar);
 }
 
