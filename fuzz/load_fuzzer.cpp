@@ -1,0 +1,175 @@
+// libFuzzer target: arbitrary bytes through the reader, one edit command, the
+// store step and the writer, checking what must hold for every input.
+//
+// The last input byte chooses the edit and the byte before it the selection,
+// so that the mutator can steer both.
+#include "document/editcommands.h"
+#include "document/objfile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Broken(const char* what, size_t detail = 0) {
+  std::fprintf(stderr, "load_fuzzer: %s (%zu)\n", what, detail);
+  std::abort();
+}
+
+#define CHECK(cond, detail) \
+  do {                      \
+    if (!(cond)) Broken(#cond, static_cast<size_t>(detail)); \
+  } while (0)
+
+// Lines as the reader must cut them: at CR, LF or CR LF; bytes after the
+// last line end form one more line.
+std::vector<std::string_view> SplitLines(std::string_view b) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (b[i] != '\r' && b[i] != '\n') continue;
+    lines.push_back(b.substr(start, i - start));
+    if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < b.size()) lines.push_back(b.substr(start));
+  return lines;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool HasKeyword(std::string_view line, std::string_view keyword) {
+  return line.size() > keyword.size() && line.substr(0, keyword.size()) == keyword &&
+         IsBlank(line[keyword.size()]);
+}
+
+void Edit(OBJFile& doc, uint8_t command, uint8_t which) {
+  OBJGroup* selection = nullptr;
+  if (doc.GroupCount() > 0 && which % 2 == 1) selection = &doc.Group((which / 2) % doc.GroupCount());
+  switch (command % 12) {
+    case 0: break;
+    case 1: FlipSelection(doc, selection); break;
+    case 2: InvertSelection(doc, selection); break;
+    case 3: RotateSelectionRight(doc, selection); break;
+    case 4: RotateSelectionLeft(doc, selection); break;
+    case 5: ShrinkSelection(doc, selection); break;
+    case 6: DoubleSelection(doc, selection); break;
+    case 7: TileMap(doc); break;
+    case 8: ExpandMap(doc); break;
+    case 9: SetSelectionBounds(doc, selection, 0.25, 0.125, 0.75, 0.5); break;
+    case 10: SetSelectionBounds(doc, selection, 0.5, 0.5, 0.5, 0.5); break;
+    case 11: doc.Move(0.5, -0.25); break;
+  }
+}
+
+std::string Header() {
+  return "#The UV map for this object was created by Skeinwright V1.1\n#Check " +
+         std::string(kProjectWebAddress) + " for latest updates.\n";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  OBJFile doc;
+  const LoadReport report = doc.LoadFromBytes(bytes);
+
+  if (size > 0 && data[0] >= 128) {
+    CHECK(report.Result == LoadResult::Binary, static_cast<int>(report.Result));
+    CHECK(doc.LineCount() == 0 && doc.GroupCount() == 0 && doc.FaceCount() == 0, doc.LineCount());
+    return 0;
+  }
+  CHECK(report.Result == LoadResult::Read, static_cast<int>(report.Result));
+
+  // Every line is kept byte for byte.
+  const std::vector<std::string_view> expected = SplitLines(bytes);
+  CHECK(doc.LineCount() == expected.size(), doc.LineCount());
+  std::vector<std::string> original(doc.LineCount());
+  for (size_t i = 0; i < doc.LineCount(); ++i) {
+    original[i] = doc.LineText(i);
+    CHECK(original[i] == expected[i], i);
+  }
+  for (const LoadProblem& p : report.Problems) CHECK(p.LineIndex >= 0 && size_t(p.LineIndex) < doc.LineCount(), p.LineIndex);
+
+  // Records point at lines of their kind, in file order.
+  std::set<int32_t> texCoordLines;
+  int32_t last = -1;
+  for (size_t i = 0; i < doc.TexCoordCount(); ++i) {
+    const int32_t line = doc.TexCoord(i).LineIndex;
+    CHECK(line > last && size_t(line) < doc.LineCount(), line);
+    CHECK(HasKeyword(original[size_t(line)], "vt"), line);
+    texCoordLines.insert(line);
+    last = line;
+  }
+  last = -1;
+  for (size_t i = 0; i < doc.VertexCount(); ++i) {
+    const int32_t line = doc.Vertex(i).LineIndex;
+    CHECK(line > last && size_t(line) < doc.LineCount(), line);
+    CHECK(HasKeyword(original[size_t(line)], "v"), line);
+    last = line;
+  }
+
+  size_t groupedFaces = 0;
+  std::set<int32_t> usedVt;
+  for (size_t g = 0; g < doc.GroupCount(); ++g) {
+    OBJGroup& group = doc.Group(g);
+    CHECK(group.Name.size() <= 255 && !group.Name.empty(), group.Name.size());
+    CHECK(doc.FindGroup(group.Name) == &group, g);
+    CHECK(group.Visible && !group.Selected && group.MinU < 0, g);
+    groupedFaces += group.FaceCount();
+    size_t corners = 0;
+    for (size_t f = 0; f < group.FaceCount(); ++f) {
+      const OBJFace face = group.Face(f);
+      const std::string_view text = original[size_t(face.LineIndex())];
+      CHECK(HasKeyword(text, "f") || HasKeyword(text, "fo"), face.LineIndex());
+      for (size_t c = 0; c < face.UVCount(); ++c) {
+        CHECK(texCoordLines.count(face.UVLineIndex(c)) == 1, face.UVLineIndex(c));
+        usedVt.insert(face.UVLineIndex(c));
+      }
+      corners += face.UVCount();
+    }
+    CHECK(group.CornerCount() == corners, g);
+  }
+  CHECK(groupedFaces <= doc.FaceCount(), groupedFaces);
+
+  const uint8_t command = size > 0 ? data[size - 1] : 0;
+  const uint8_t which = size > 1 ? data[size - 2] : 0;
+  Edit(doc, command, which);
+
+  doc.StoreTexCoords();
+  const std::string saved = doc.SaveToString();
+
+  // Only `vt` lines that faces use may have changed, and they stay `vt` lines.
+  std::vector<std::string> stored(doc.LineCount());
+  size_t payload = 0;
+  for (size_t i = 0; i < doc.LineCount(); ++i) {
+    stored[i] = doc.LineText(i);
+    payload += stored[i].size() + 1;
+    if (usedVt.count(int32_t(i)) != 0) {
+      CHECK(stored[i].compare(0, 3, "vt ") == 0, i);
+    } else {
+      CHECK(stored[i] == original[i], i);
+    }
+  }
+  const bool header = doc.LineCount() > 0 && stored[0].find("Skeinwright") == std::string::npos;
+  const std::string head = header ? Header() : std::string();
+  CHECK(saved.size() == head.size() + payload, saved.size());
+  CHECK(saved.compare(0, head.size(), head) == 0, 0);
+
+  // Reading the saved bytes gives the stored lines back behind the header,
+  // and storing and saving that again changes nothing.
+  OBJFile again;
+  CHECK(again.LoadFromBytes(saved).Result == LoadResult::Read, 0);
+  const size_t shift = header ? 2 : 0;
+  CHECK(again.LineCount() == doc.LineCount() + shift, again.LineCount());
+  for (size_t i = 0; i < doc.LineCount(); ++i) CHECK(again.LineText(i + shift) == stored[i], i);
+  CHECK(again.GroupCount() == doc.GroupCount() && again.FaceCount() == doc.FaceCount(), again.GroupCount());
+  again.StoreTexCoords();
+  CHECK(again.SaveToString() == saved, saved.size());
+  return 0;
+}
