@@ -91,6 +91,11 @@ bool ClipToImage(const Segment& s, Run& run) {
   return true;
 }
 
+// Segments up to this many steps that reach outside the image are drawn
+// step by step with a bounds check per pixel; clipping them exactly would
+// cost divisions that are dearer than the steps themselves.
+constexpr int64_t kCheckedStepLimit = 4096;
+
 template <typename Plot>
 void Step(uint32_t* p, const Run& run, ptrdiff_t majorStep, ptrdiff_t minorStep,
           int64_t twoMinor, int64_t twoMajor, int64_t tie, Plot plot) {
@@ -99,9 +104,29 @@ void Step(uint32_t* p, const Run& run, ptrdiff_t majorStep, ptrdiff_t minorStep,
     plot(p);
     p += majorStep;
     error += twoMinor;
-    if (error > tie) {
-      p += minorStep;
-      error -= twoMajor;
+    // All ones when the minor coordinate advances; branch-free because the
+    // choice follows the slope, which the predictor cannot learn.
+    const int64_t advance = (tie - error) >> 63;
+    p += minorStep & advance;
+    error -= twoMajor & advance;
+  }
+}
+
+template <typename Plot>
+void StepChecked(uint32_t* bits, ptrdiff_t stride, const Segment& s, bool xMajor, Plot plot) {
+  int64_t a = s.a0;
+  int64_t b = s.b0;
+  int64_t error = 0;
+  for (int64_t n = s.major; n > 0; --n) {
+    if (static_cast<uint64_t>(a) < static_cast<uint64_t>(s.majorExtent) &&
+        static_cast<uint64_t>(b) < static_cast<uint64_t>(s.minorExtent)) {
+      plot(xMajor ? bits + b * stride + a : bits + a * stride + b);
+    }
+    a += s.sMajor;
+    error += 2 * s.minor;
+    if (error > s.tie) {
+      b += s.sMinor;
+      error -= 2 * s.major;
     }
   }
 }
@@ -130,13 +155,16 @@ void Canvas::LineTo(int x, int y) {
   const int64_t y0 = penY_;
   penX_ = x;
   penY_ = y;
-  if (target_.depth() != 32 || target_.width() == 0 || target_.height() == 0) return;
-
   const int64_t dx = x - x0;
   const int64_t dy = y - y0;
   const int64_t adx = dx < 0 ? -dx : dx;
   const int64_t ady = dy < 0 ? -dy : dy;
   if (adx == 0 && ady == 0) return;
+
+  const int64_t w = target_.width();
+  const int64_t h = target_.height();
+  const auto stride = static_cast<ptrdiff_t>(target_.bytesPerLine() / 4);
+  if (stride < w || w == 0 || h == 0) return;  // not a 32-bit image
 
   const bool xMajor = adx >= ady;
   Segment s{};
@@ -147,30 +175,49 @@ void Canvas::LineTo(int x, int y) {
   s.minor = xMajor ? ady : adx;
   s.sMajor = Sign(xMajor ? dx : dy);
   s.sMinor = Sign(xMajor ? dy : dx);
-  s.majorExtent = xMajor ? target_.width() : target_.height();
-  s.minorExtent = xMajor ? target_.height() : target_.width();
+  s.majorExtent = xMajor ? w : h;
+  s.minorExtent = xMajor ? h : w;
   s.tie = s.sMinor > 0 ? s.major : s.major - 1;
 
+  const uint32_t pen = pen_;
+  const bool xorMode = mode_ == PenMode::Xor;
+  const auto xorPixel = [pen](uint32_t* q) { *q ^= pen; };
+  const auto copyPixel = [value = kOpaque | pen](uint32_t* q) { *q = value; };
+
+  const bool startInside = x0 >= 0 && x0 < w && y0 >= 0 && y0 < h;
+  const bool endInside = x >= 0 && x < w && y >= 0 && y < h;
+  if (!(startInside && endInside) && s.major <= kCheckedStepLimit) {
+    // Near the image: a short segment is cheaper to walk than to clip.
+    const int64_t reach = kCheckedStepLimit;
+    if (x0 > -reach && x0 < w + reach && y0 > -reach && y0 < h + reach) {
+      uint32_t* bits = reinterpret_cast<uint32_t*>(target_.bits());
+      if (xorMode) {
+        StepChecked(bits, stride, s, xMajor, xorPixel);
+      } else {
+        StepChecked(bits, stride, s, xMajor, copyPixel);
+      }
+      return;
+    }
+  }
+
   Run run;
-  if (!ClipToImage(s, run)) return;
+  if (startInside && endInside) {
+    run.count = s.major;
+  } else if (!ClipToImage(s, run)) {
+    return;
+  }
 
   const int64_t a = s.a0 + s.sMajor * run.first;
   const int64_t b = s.b0 + s.sMinor * run.minorOffset;
   const int64_t px = xMajor ? a : b;
   const int64_t py = xMajor ? b : a;
-  const auto stride = static_cast<ptrdiff_t>(target_.bytesPerLine() / 4);
   uint32_t* p = reinterpret_cast<uint32_t*>(target_.bits()) + py * stride + px;
   const ptrdiff_t majorStep = xMajor ? s.sMajor : s.sMajor * stride;
   const ptrdiff_t minorStep = xMajor ? s.sMinor * stride : s.sMinor;
-
-  if (mode_ == PenMode::Xor) {
-    const uint32_t mask = pen_;
-    Step(p, run, majorStep, minorStep, 2 * s.minor, 2 * s.major, s.tie,
-         [mask](uint32_t* q) { *q ^= mask; });
+  if (xorMode) {
+    Step(p, run, majorStep, minorStep, 2 * s.minor, 2 * s.major, s.tie, xorPixel);
   } else {
-    const uint32_t value = kOpaque | pen_;
-    Step(p, run, majorStep, minorStep, 2 * s.minor, 2 * s.major, s.tie,
-         [value](uint32_t* q) { *q = value; });
+    Step(p, run, majorStep, minorStep, 2 * s.minor, 2 * s.major, s.tie, copyPixel);
   }
 }
 
