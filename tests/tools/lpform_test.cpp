@@ -20,6 +20,7 @@ class VisibilityFormTest : public testing::Test {
   // Rows as the main window fills them after an open.
   void FillFromDocument() {
     host.document = &fixture.Document();
+    ASSERT_EQ(fixture.Document().GroupCount(), 3u);
     for (size_t i = 0; i < fixture.Document().GroupCount(); ++i) {
       const OBJGroup& group = fixture.Document().Group(i);
       form.AddRow(group.Name, group.Visible);

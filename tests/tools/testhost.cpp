@@ -49,9 +49,7 @@ void TestHost::RefreshPositionTool(const PixelRect& displayRect) {
   position->ShowBounds(displayRect, b.MinU, b.MinV, b.MaxU, b.MaxV);
 }
 
-namespace {
-
-constexpr char kFixtureObj[] =
+const char* const Fixture::kPieces =
     "v 0 0 0\n"
     "v 1 0 0\n"
     "v 1 1 0\n"
@@ -70,19 +68,17 @@ constexpr char kFixtureObj[] =
     "g Bare\n"
     "f 1 2 3\n";
 
-}  // namespace
-
-Fixture::Fixture() : document_(std::make_unique<OBJFile>()) {
+Fixture::Fixture(const char* objText) : document_(std::make_unique<OBJFile>()) {
   const QString path = dir_.filePath(QStringLiteral("pieces.obj"));
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(kFixtureObj) != qint64(sizeof kFixtureObj - 1)) {
+  const QByteArray bytes(objText);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
     ADD_FAILURE() << "cannot write " << path.toStdString();
     return;
   }
   file.close();
   const LoadReport report = document_->Load(path.toStdString());
   EXPECT_EQ(report.Result, LoadResult::Read) << report.Error;
-  EXPECT_EQ(document_->GroupCount(), 3u);
 }
 
 OBJGroup& Fixture::Group(const char* name) {

@@ -37,12 +37,13 @@ class TestHost final : public ToolHost {
   void RefreshPositionTool(const PixelRect& displayRect);
 };
 
-// A document read from a small OBJ file written into a temporary folder:
-// groups "Left" (U 0.25..0.75, V 0.1..0.4), "Right" (U 0.5..0.9, V 0.5..0.9)
-// and "Bare" (a face without texture corners).
+// A document read from a small OBJ file written into a temporary folder.
+// The default text has groups "Left" (U 0.25..0.75, V 0.1..0.4), "Right"
+// (U 0.5..0.9, V 0.5..0.9) and "Bare" (a face without texture corners).
 class Fixture {
  public:
-  Fixture();
+  static const char* const kPieces;
+  explicit Fixture(const char* objText = kPieces);
   OBJFile& Document() { return *document_; }
   OBJGroup& Group(const char* name);
 
