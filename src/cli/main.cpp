@@ -2,10 +2,22 @@
 #include "cli/exitstatus.h"
 #include "cli/runcommands.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+namespace {
+
+int FlushedStdout() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitOk;
+  std::fprintf(stderr, "skeinwright-cli: error writing to standard output: %s\n", std::strerror(errno));
+  return kExitCannotWrite;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Past a file-size limit, let write() fail with EFBIG so the save reports
@@ -21,10 +33,10 @@ int main(int argc, char** argv) {
   switch (parsed.Line.Action) {
     case CommandAction::Help:
       std::fputs(UsageText().c_str(), stdout);
-      return kExitOk;
+      return FlushedStdout();
     case CommandAction::Version:
       std::puts("skeinwright-cli " SKEIN_CLI_VERSION);
-      return kExitOk;
+      return FlushedStdout();
     case CommandAction::Run:
       break;
   }

@@ -5,7 +5,9 @@
 #include "document/editcommands.h"
 #include "document/objfile.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -70,8 +72,9 @@ int Infuse(OBJFile& source, const std::string& targetPath, std::FILE* err) {
 
 int PrintInfo(OBJFile& doc, std::FILE* out, std::FILE* err) {
   PrintLine(out, DocumentSummaryJson(doc));
+  // Flushed at once so that a full disk or closed pipe is not taken for success.
   if (std::fflush(out) == 0 && !std::ferror(out)) return kExitOk;
-  PrintLine(err, "Error writing the summary to standard output");
+  PrintLine(err, std::string("Error writing to standard output: ") + std::strerror(errno));
   return kExitCannotWrite;
 }
 

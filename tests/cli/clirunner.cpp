@@ -23,10 +23,10 @@ std::string MakeTempDir() {
   return pattern;
 }
 
-CliResult Spawn(const std::vector<std::string>& argv) {
+CliResult Spawn(const std::vector<std::string>& argv, const std::string& stdoutPath = "") {
   CliResult result;
   const TempDir capture;
-  const std::string outPath = capture.Path("stdout");
+  const std::string outPath = stdoutPath.empty() ? capture.Path("stdout") : stdoutPath;
   const std::string errPath = capture.Path("stderr");
 
   posix_spawn_file_actions_t actions;
@@ -55,7 +55,7 @@ CliResult Spawn(const std::vector<std::string>& argv) {
   }
   if (WIFEXITED(wstatus)) result.Status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.Signal = WTERMSIG(wstatus);
-  result.Out = ReadFile(outPath);
+  if (stdoutPath.empty()) result.Out = ReadFile(outPath);
   result.Err = ReadFile(errPath);
   return result;
 }
@@ -66,6 +66,12 @@ CliResult RunCli(const std::vector<std::string>& args) {
   std::vector<std::string> argv{SKEIN_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   return Spawn(argv);
+}
+
+CliResult RunCliWithStdoutTo(const std::string& stdoutPath, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{SKEIN_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Spawn(argv, stdoutPath);
 }
 
 CliResult RunCliWithFileSizeLimit(int blocks, const std::vector<std::string>& args) {

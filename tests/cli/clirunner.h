@@ -16,6 +16,9 @@ struct CliResult {
 // Runs the tool with these arguments (no shell: every argument is passed as is).
 CliResult RunCli(const std::vector<std::string>& args);
 
+// The same with standard output going to the file at stdoutPath (Out stays empty).
+CliResult RunCliWithStdoutTo(const std::string& stdoutPath, const std::vector<std::string>& args);
+
 // The same under a file-size limit of this many 512-byte blocks.
 CliResult RunCliWithFileSizeLimit(int blocks, const std::vector<std::string>& args);
 

@@ -101,6 +101,19 @@ TEST(CliStatus, FullDiskExitsFourAndKeepsTheOldFile) {
   EXPECT_GT(ReadFile(old).size(), 1024u);
 }
 
+TEST(CliStatus, FullStandardOutputExitsFour) {
+  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const TempDir dir;
+  const std::string in = dir.Write("in.obj", kThreePieces);
+  const std::string out = dir.Path("out.obj");
+  CliResult r = RunCliWithStdoutTo("/dev/full", {in, "--info", "-o", out});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Err.rfind("Error writing to standard output: ", 0), 0u) << r.Err;
+  EXPECT_FALSE(FileExists(out)) << "the run stops at the failed summary";
+  r = RunCliWithStdoutTo("/dev/full", {"--help"});
+  EXPECT_EQ(r.Status, 4);
+}
+
 TEST(CliStatus, ReadProblemsGoToStderrOneLineEachAndStillSucceed) {
   const TempDir dir;
   const std::string model =
