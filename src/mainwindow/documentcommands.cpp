@@ -1,0 +1,161 @@
+// File menu: opening, saving, closing, leaving, and the save-changes guard.
+#include <QFile>
+
+#include "document/objfile.h"
+#include "mainwindow/busycursor.h"
+#include "mainwindow/loadmessages.h"
+#include "mainwindow/tmform.h"
+
+namespace {
+
+std::string FileNameBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+void TSkeinview::File1Click() {
+  const bool open = Document != nullptr;
+  for (QAction* item : {SaveBMP1, SaveAs1, Save1, Close1, InfuseMapping1}) item->setEnabled(open);
+}
+
+void TSkeinview::OpenButtonClick() {
+  if (PromptSaveChanges()) return;
+  const std::optional<QString> chosen = prompts_.GetOpenFileName(OpenDialog1);
+  if (!chosen) return;
+  OpenDialog1.FileName = *chosen;
+  LoadDocument();
+}
+
+void TSkeinview::RecentFileClick(const QString& fileName) {
+  if (PromptSaveChanges()) return;
+  OpenDialog1.FileName = fileName;
+  LoadDocument();
+}
+
+void TSkeinview::DropFiles(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  if (PromptSaveChanges()) return;
+  OpenDialog1.FileName = paths.front();
+  LoadDocument();
+}
+
+void TSkeinview::LoadDocument() {
+  const QString path = OpenDialog1.FileName;
+  const std::string bytes = FileNameBytes(path);
+  LoadReport report;
+  {
+    BusyCursor busy;
+    Selection = nullptr;
+    Modified = false;
+    if (!Document) Document = std::make_unique<OBJFile>();
+    ClearVisibilityRows();
+    HideTools();
+    try {
+      report = Document->Load(bytes);
+    } catch (...) {
+      // A read that broke off leaves no usable document.
+      Document.reset();
+      setWindowTitle(kUntitledCaption);
+      RenderView();
+      DisplayArea->update();
+      throw;
+    }
+    if (report) {
+      setWindowTitle(CaptionFor(path));
+      SaveDialog1.FileName = path;
+      AddRecentFile(path);
+      FillVisibilityRows();
+    }
+  }
+  if (!report) {
+    if (report.Result == LoadResult::Binary) prompts_.ShowMessage(kBinaryFileText);
+    prompts_.ShowMessage(OpenErrorText(bytes));
+    Document.reset();
+    setWindowTitle(kUntitledCaption);
+  }
+  {
+    BusyCursor busy;
+    RenderView();
+  }
+  DisplayArea->update();
+  // One box for all problems, after the read, instead of one per face.
+  if (report) {
+    const QString problems = DescribeLoadProblems(report);
+    if (!problems.isEmpty()) prompts_.ShowMessage(problems);
+  }
+}
+
+bool TSkeinview::PromptSaveChanges() {
+  if (!Modified) return false;
+  switch (prompts_.AskSaveChanges()) {
+    case SaveChangesAnswer::Yes:
+      return !SaveUnderName();
+    case SaveChangesAnswer::No:
+      return false;
+    case SaveChangesAnswer::Cancel:
+      break;
+  }
+  return true;
+}
+
+bool TSkeinview::SaveUnderName() {
+  if (SaveDialog1.FileName.isEmpty()) {
+    const std::optional<QString> chosen = prompts_.GetSaveFileName(SaveDialog1);
+    if (!chosen) return false;
+    SaveDialog1.FileName = *chosen;
+  }
+  if (!Document) return false;
+  const std::string bytes = FileNameBytes(SaveDialog1.FileName);
+  SaveReport saved;
+  {
+    BusyCursor busy;
+    Document->StoreTexCoords();
+    saved = Document->SaveToFile(bytes);
+  }
+  if (!saved) {
+    prompts_.ShowMessage(SaveErrorText(bytes, saved.Error));
+    return false;
+  }
+  OpenDialog1.FileName = SaveDialog1.FileName;
+  setWindowTitle(CaptionFor(SaveDialog1.FileName));
+  AddRecentFile(SaveDialog1.FileName);
+  Modified = false;
+  return true;
+}
+
+void TSkeinview::Save1Click() {
+  if (!Document) return;
+  const std::string bytes = FileNameBytes(SaveDialog1.FileName);
+  SaveReport saved;
+  {
+    BusyCursor busy;
+    Document->StoreTexCoords();
+    saved = Document->SaveToFile(bytes);
+  }
+  if (saved) {
+    Modified = false;
+  } else {
+    prompts_.ShowMessage(SaveErrorText(bytes, saved.Error));
+  }
+}
+
+void TSkeinview::SaveAs1Click() {
+  if (!Document) return;
+  const std::optional<QString> chosen = prompts_.GetSaveFileName(SaveDialog1);
+  if (!chosen) return;
+  SaveDialog1.FileName = *chosen;
+  SaveUnderName();
+}
+
+void TSkeinview::Close1Click() {
+  if (PromptSaveChanges()) return;
+  Selection = nullptr;
+  Document.reset();
+  Modified = false;
+  RenderView();
+  DisplayArea->update();
+  ClearVisibilityRows();
+  HideTools();
+  setWindowTitle(kUntitledCaption);
+}
+
+void TSkeinview::Exit1Click() { close(); }

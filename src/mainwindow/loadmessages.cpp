@@ -1,0 +1,36 @@
+#include "mainwindow/loadmessages.h"
+
+namespace {
+
+// At most max bytes of text, backed off so no UTF-8 sequence is cut in two.
+std::string CutAtBytes(const std::string& text, size_t max) {
+  if (text.size() <= max) return text;
+  size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+QString DescribeLoadProblems(const LoadReport& report) {
+  const size_t n = report.Problems.size();
+  if (n == 0) return {};
+  std::string text = "Eeek! " + std::to_string(n) +
+                     (n == 1 ? " problem was found" : " problems were found") +
+                     " while reading this file:";
+  for (size_t i = 0; i < n && i < kProblemsListed; ++i) {
+    text += "\n" + DescribeProblem(report.Problems[i]);
+  }
+  if (n > kProblemsListed) text += "\n... and " + std::to_string(n - kProblemsListed) + " more.";
+  return QString::fromUtf8(text);
+}
+
+QString OpenErrorText(const std::string& path) {
+  return QString::fromUtf8("Error opening file: " + CutAtBytes(path, 500));
+}
+
+QString SaveErrorText(const std::string& path, const std::string& reason) {
+  std::string text = "Error saving file: " + CutAtBytes(path, 500);
+  if (!reason.empty()) text += "\n" + reason;
+  return QString::fromUtf8(text);
+}

@@ -1,0 +1,125 @@
+// The main menu, item for item as the form lists it. Captions carry the
+// access keys; no item has a shortcut. Hints go to the status bar while an
+// item is highlighted (Qt's status tips, shown by QMainWindow).
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "mainwindow/tmform.h"
+
+namespace {
+
+QMenu* AddMenu(QMenuBar* bar, const char* name, const char* caption) {
+  QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
+  menu->setObjectName(QString::fromUtf8(name));
+  menu->menuAction()->setObjectName(QString::fromUtf8(name));
+  return menu;
+}
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption, const char* hint) {
+  QAction* item = menu->addAction(QString::fromUtf8(caption));
+  item->setObjectName(QString::fromUtf8(name));
+  item->setStatusTip(QString::fromUtf8(hint));
+  return item;
+}
+
+QAction* AddSeparator(QMenu* menu, const char* name) {
+  QAction* item = menu->addSeparator();
+  item->setObjectName(QString::fromUtf8(name));
+  return item;
+}
+
+}  // namespace
+
+void TSkeinview::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  const auto bind = [this](QAction* item, void (TSkeinview::*handler)()) {
+    connect(item, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+  };
+  const auto bindOpening = [this](QMenu* menu, void (TSkeinview::*handler)()) {
+    connect(menu, &QMenu::aboutToShow, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+  };
+
+  File1 = AddMenu(bar, "File1", "&File");
+  Open1 = AddItem(File1, "Open1", "&Open...", "Open an OBJ file to edit");
+  Save1 = AddItem(File1, "Save1", "&Save", "Save your OBJ file");
+  SaveAs1 = AddItem(File1, "SaveAs1", "Save &As...", "Save your OBJ under a new name");
+  Close1 = AddItem(File1, "Close1", "&Close", "Close this OBJ file");
+  N2 = AddSeparator(File1, "N2");
+  InfuseMapping1 = AddItem(File1, "InfuseMapping1", "&Infuse Mapping...",
+                           "Splice the UV mapping from this OBJ into another similar OBJ");
+  InfuseMapping1->setVisible(false);
+  SaveBMP1 = AddItem(File1, "SaveBMP1", "Save &Template...", "Save the wireframe UV map");
+  N1 = AddSeparator(File1, "N1");
+  Exit1 = AddItem(File1, "Exit1", "E&xit", "Exit Skeinwright");
+  bindOpening(File1, &TSkeinview::File1Click);
+  bind(Open1, &TSkeinview::OpenButtonClick);
+  bind(Save1, &TSkeinview::Save1Click);
+  bind(SaveAs1, &TSkeinview::SaveAs1Click);
+  bind(Close1, &TSkeinview::Close1Click);
+  bind(Exit1, &TSkeinview::Exit1Click);
+
+  Edit1 = AddMenu(bar, "Edit1", "&Edit");
+  Flip1 = AddItem(Edit1, "Flip1", "&Flip Left/Right",
+                  "Flip the currently selected object, or the whole UV map, from left to right");
+  Invert1 = AddItem(Edit1, "Invert1", "&Invert Up/Down",
+                    "Invert the currently selected object, or the whole UV map, upside down");
+  RotateRight1 = AddItem(
+      Edit1, "RotateRight1", "&Rotate Right",
+      "Rotate the currently selected object, or the whole UV map, 90 degrees to the right");
+  RotateLeft1 = AddItem(
+      Edit1, "RotateLeft1", "Rotate &Left",
+      "Rotate the currently selected object, or the whole UV map, 90 degrees to the left");
+  N6 = AddSeparator(Edit1, "N6");
+  ShrinkBoth1 = AddItem(Edit1, "ShrinkBoth1", "Shrink in &Half",
+                        "Shrink the currently selected object, or the whole UV map, in half");
+  DoubleinSize1 = AddItem(Edit1, "DoubleinSize1", "&Double in Size",
+                          "Double the currently selected object, or the whole UV map, in size");
+  N4 = AddSeparator(Edit1, "N4");
+  Tile1 = AddItem(Edit1, "Tile1", "&Tile",
+                  "Lay out each piece in a tile pattern (use when pieces are overlapping)");
+  Expand1 = AddItem(Edit1, "Expand1", "&Expand UV to Fit", "Make the entire UV map span from 0,0 to 1,1");
+  SelectentireUV1 = AddItem(Edit1, "SelectentireUV1", "&Select Entire UV",
+                            "Select the entire UV map for subsequent operation");
+  bindOpening(Edit1, &TSkeinview::Edit1Click);
+  bind(Flip1, &TSkeinview::Flip1Click);
+  bind(Invert1, &TSkeinview::Invert1Click);
+  bind(RotateRight1, &TSkeinview::RotateRight1Click);
+  bind(RotateLeft1, &TSkeinview::RotateLeft1Click);
+  bind(ShrinkBoth1, &TSkeinview::ShrinkBoth1Click);
+  bind(DoubleinSize1, &TSkeinview::DoubleinSize1Click);
+  bind(Tile1, &TSkeinview::Tile1Click);
+  bind(Expand1, &TSkeinview::Expand1Click);
+  bind(SelectentireUV1, &TSkeinview::SelectentireUV1Click);
+
+  // The background commands and Save Template come with the background
+  // image support; their items stand here so the menu is complete.
+  Background1 = AddMenu(bar, "Background1", "&Background");
+  SizeWindow2 = AddItem(Background1, "SizeWindow2", "&Size Window...", "Enter a size for the display area");
+  N5 = AddSeparator(Background1, "N5");
+  DontStretch1 = AddItem(Background1, "DontStretch1", "&Don't Stretch",
+                         "Fix the size of the display area to match the background image");
+  Stretch1 = AddItem(Background1, "Stretch1", "Stretch Bitmap",
+                     "Stretch the background area to fill the display area");
+  StretchPreserve1 = AddItem(Background1, "StretchPreserve1", "Stretch, Preserve Aspect Ratio",
+                             "Stretch the background, while preserving the original aspect ratio");
+  N3 = AddSeparator(Background1, "N3");
+  ImportBMP1 = AddItem(Background1, "ImportBMP1", "&Import Image...", "Import a background image");
+  Remove1 = AddItem(Background1, "Remove1", "&Remove", "Remove the background image");
+  Hide1 = AddItem(Background1, "Hide1", "&Hide", "Hide the background image");
+  for (QAction* mode : {DontStretch1, Stretch1, StretchPreserve1}) mode->setCheckable(true);
+
+  Tools1 = AddMenu(bar, "Tools1", "&Tools");
+  Visibility1 = AddItem(Tools1, "Visibility1", "&Visibility", "Toggle the Visibility tool");
+  Position1 = AddItem(Tools1, "Position1", "&Size/Position", "Toggle the Size/Position tool");
+  Visibility1->setCheckable(true);
+  Position1->setCheckable(true);
+  bindOpening(Tools1, &TSkeinview::Tools1Click);
+  bind(Visibility1, &TSkeinview::Visibility1Click);
+  bind(Position1, &TSkeinview::Position1Click);
+
+  Help1 = AddMenu(bar, "Help1", "&Help");
+  About1 = AddItem(Help1, "About1", "&About...", "Display the About Box");
+  bind(About1, &TSkeinview::About1Click);
+}

@@ -1,0 +1,182 @@
+// Picking, dragging and the status line.
+#include <QStatusBar>
+
+#include "document/objfile.h"
+#include "mainwindow/pixelmapping.h"
+#include "mainwindow/statusline.h"
+#include "mainwindow/tmform.h"
+#include "platform/canvas.h"
+#include "tools/posdlg.h"
+
+namespace {
+
+Qt::CursorShape CursorOf(GrabZone zone) {
+  switch (zone) {
+    case gzNone:
+      break;
+    case gzMove:
+      return Qt::SizeAllCursor;
+    case gzTop:
+    case gzBottom:
+      return Qt::SizeVerCursor;
+    case gzLeft:
+    case gzRight:
+      return Qt::SizeHorCursor;
+    case gzTopLeft:
+    case gzBottomRight:
+      return Qt::SizeFDiagCursor;
+    case gzTopRight:
+    case gzBottomLeft:
+      return Qt::SizeBDiagCursor;
+  }
+  return Qt::ArrowCursor;
+}
+
+// The pixels an outline of a box can touch; one pixel wider on every side,
+// because truncation toward zero folds -1 < x < 1 onto pixel 0.
+QRect OutlineArea(const PixelRect& r) {
+  return QRect(QPoint(r.Left - 1, r.Top - 1), QPoint(r.Right + 1, r.Bottom + 1));
+}
+
+}  // namespace
+
+void TSkeinview::ViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  Guarded([&] { FormMouseDown(button, shift, x, y); });
+}
+
+void TSkeinview::ViewMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+  Guarded([&] { Image1MouseMove(shift, x, y); });
+}
+
+void TSkeinview::ViewMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  Guarded([&] { FormMouseUp(button, shift, x, y); });
+}
+
+GrabZone TSkeinview::GrabZoneAt(OBJGroup& group, int x, int y) {
+  return GrabZoneOfRect(GroupRect(group), x, y);
+}
+
+void TSkeinview::SelectGroup(const std::string& name) {
+  if (!Document) return;
+  if (Selection != nullptr) {
+    Selection->Selected = false;
+    RedrawGroup(Selection);
+    const UVBounds b = Selection->GetBounds();
+    ToggleSelectionFrame(b.MinU, b.MinV, b.MaxU, b.MaxV);
+  }
+  // The empty name means the entire UV, even in a file with a nameless group.
+  Selection = name.empty() ? nullptr : Document->FindGroup(name);
+  if (Selection != nullptr) {
+    Selection->Selected = true;
+    RedrawGroup(Selection);
+    const UVBounds b = Selection->GetBounds();
+    ToggleSelectionFrame(b.MinU, b.MinV, b.MaxU, b.MaxV);
+  }
+  RefreshPositionTool();
+  ShowStatus(-1, -1);
+}
+
+void TSkeinview::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+  if (button != Qt::LeftButton) return;
+  Dragging = false;
+  if (!Document) return;
+  const double w = DisplayArea->width();
+  const double h = DisplayArea->height();
+  // Searching from the selection keeps a pressed selected piece selected.
+  OBJGroup* g = Document->GroupAt(Selection, x / w, 1 - y / h);
+  const std::string name = g != nullptr ? g->Name : std::string();
+  SelectGroup(name);
+  SelectRow(name);
+  RefreshPositionTool();
+  if (Selection != nullptr && GrabZoneAt(*Selection, x, y) != gzNone) {
+    PressX = LastX = x;
+    PressY = LastY = y;
+    Dragging = true;
+  }
+}
+
+void TSkeinview::Image1MouseMove(Qt::KeyboardModifiers, int x, int y) {
+  ShowStatus(x, y);
+  if (Selection == nullptr) {
+    DisplayArea->setCursor(Qt::ArrowCursor);
+    return;
+  }
+  if (Dragging && Grab != gzNone) {
+    DragStep(x, y);
+    return;
+  }
+  // Right after a press that armed a drag, Grab may still be gzNone: this
+  // move only finds the zone and the drag begins with the next one.
+  Grab = GrabZoneAt(*Selection, x, y);
+  DisplayArea->setCursor(CursorOf(Grab));
+}
+
+void TSkeinview::DragStep(int x, int y) {
+  const PixelRect r = DisplayRect();
+  if (r.Right <= 0 || r.Bottom <= 0) return;
+  if (!dragFeedback_) {
+    // The window's own surface for the length of the drag.
+    screen_ = BackBuffer.copy();
+    dragFeedback_ = true;
+  }
+  Canvas screen(screen_);
+  screen.SetPenMode(Canvas::PenMode::Xor);
+  screen.SetPenColor(kBlack);
+  // Takes off the previous step's outline; at the first step it turns the
+  // rendered red lines black.
+  Selection->Draw(screen, r);
+  const double du = (x - LastX) / static_cast<double>(r.Right);
+  const double dv = -((y - LastY) / static_cast<double>(r.Bottom));
+  const UVBounds before = Selection->GetBounds();
+  const DragBounds moved = DragZone(Grab, {before.MinU, before.MinV, before.MaxU, before.MaxV}, du, dv);
+  Selection->SetBounds(moved.MinU, moved.MinV, moved.MaxU, moved.MaxV);
+  if (PositionForm != nullptr && PositionForm->isVisible()) RefreshPositionTool();
+  Selection->Draw(screen, r);
+  const UVBounds after = Selection->GetBounds();
+  const QRect dirty = OutlineArea(UVBoxToRect(before.MinU, before.MinV, before.MaxU, before.MaxV)) |
+                      OutlineArea(UVBoxToRect(after.MinU, after.MinV, after.MaxU, after.MaxV));
+  DisplayArea->update(dirty.intersected(DisplayArea->rect()));
+  LastX = x;
+  LastY = y;
+}
+
+void TSkeinview::FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+  if (button != Qt::LeftButton || !Document) return;
+  if (x == PressX && y == PressY) {
+    // A click without movement steps on to the next piece under the pointer.
+    OBJGroup* start = Document->NextVisibleGroup(Selection);
+    OBJGroup* g = Document->GroupAt(start, x / static_cast<double>(DisplayArea->width()),
+                                    1 - y / static_cast<double>(DisplayArea->height()));
+    const std::string name = g != nullptr ? g->Name : std::string();
+    SelectGroup(name);
+    SelectRow(name);
+    RefreshPositionTool();
+    Dragging = false;
+    return;
+  }
+  if (Dragging) {
+    Dragging = false;
+    if (Selection != nullptr) {
+      Modified = true;
+      RefreshPositionTool();
+      RenderView();
+      DisplayArea->update();
+    }
+  }
+}
+
+void TSkeinview::ShowStatus(int x, int y) {
+  const std::string name = Selection != nullptr ? Selection->Name : std::string("[Entire UV]");
+  if (x < 0 || y < 0) {
+    x = StatusX;
+    y = StatusY;
+  } else {
+    StatusX = x;
+    StatusY = y;
+  }
+  const int w = DisplayArea->width();
+  const int h = DisplayArea->height();
+  const std::string text = FormatStatusLine(x, h - y, x / static_cast<double>(w),
+                                            1 - y / static_cast<double>(h), name);
+  statusBar()->showMessage(QString::fromUtf8(text));
+}

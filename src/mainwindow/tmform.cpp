@@ -1,0 +1,122 @@
+#include "mainwindow/tmform.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <exception>
+
+#include "document/objfile.h"
+#include "mru/MruMenu.h"
+#include "platform/canvas.h"
+
+TSkeinview::TSkeinview(Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts) {
+  setObjectName(QStringLiteral("Skeinview"));
+  OpenDialog1.Title = QStringLiteral("Open");
+  OpenDialog1.Filter = QStringLiteral("Wavefront (*.OBJ)|*.OBJ");
+  OpenDialog1.DefaultExt = QStringLiteral("OBJ");
+  OpenDialog1.MustExist = true;
+  SaveDialog1.Title = QStringLiteral("Save As");
+  SaveDialog1.Filter = QStringLiteral("Wavefront (*.OBJ)|*.OBJ");
+  SaveDialog1.DefaultExt = QStringLiteral("OBJ");
+  SaveDialog1.OverwritePrompt = false;
+
+  CreateMenus();
+  RecentFiles = new TMruMenu(this);
+  RecentFiles->SetCompany(QStringLiteral("Skeinview"));
+  RecentFiles->SetProduct(QStringLiteral("Skeinview"));
+  RecentFiles->SetVersion(QStringLiteral("V1.0"));
+  RecentFiles->SetAfterItem(Exit1);
+  RecentFiles->SetBeforeItem(N1);
+  RecentFiles->SetOnClick([this](const QString& fileName) { Guarded([&] { RecentFileClick(fileName); }); });
+  statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar()->setSizeGripEnabled(false);
+
+  backCanvas_ = std::make_unique<Canvas>(BackBuffer);
+  DisplayArea = new UVView(*this, this);
+  setCentralWidget(DisplayArea);
+  resize(sizeHint());
+
+  setWindowTitle(kUntitledCaption);
+  setAcceptDrops(true);
+  File1Click();
+  Edit1Click();
+  Tools1Click();
+}
+
+TSkeinview::~TSkeinview() {
+  // The selection is a group of the document: drop it first.
+  Selection = nullptr;
+}
+
+void TSkeinview::AttachForms(TVisibilityForm* visibility, TAboutForm* about, TSizeForm* size,
+                             TPositionForm* position) {
+  VisibilityForm = visibility;
+  AboutForm = about;
+  SizeForm = size;
+  PositionForm = position;
+}
+
+void TSkeinview::SetCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
+
+QString TSkeinview::CaptionFor(const QString& path) {
+  return QStringLiteral("Skeinwright V1.2 - [") + path + QStringLiteral("]");
+}
+
+void TSkeinview::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    prompts_.ShowError(QString::fromUtf8(e.what()));
+  } catch (...) {
+    prompts_.ShowError(QStringLiteral("An unknown error occurred."));
+  }
+}
+
+void TSkeinview::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_ || event->spontaneous()) return;
+  shown_ = true;
+  Guarded([this] { FormShow(); });
+}
+
+void TSkeinview::FormShow() {
+  if (commandLine_.isEmpty()) return;
+  // The shell splits a path with blanks when it passes it unquoted.
+  QString path = commandLine_.join(QLatin1Char(' '));
+  // The caption and the recent-files list need a path that stays usable.
+  if (QDir::isRelativePath(path)) path = QDir::current().absoluteFilePath(path);
+  OpenDialog1.FileName = path;
+  LoadDocument();
+}
+
+bool TSkeinview::FormCloseQuery() { return !PromptSaveChanges(); }
+
+void TSkeinview::closeEvent(QCloseEvent* event) {
+  bool allow = false;
+  Guarded([&] { allow = FormCloseQuery(); });
+  if (allow) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TSkeinview::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TSkeinview::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  event->acceptProposedAction();
+  Guarded([&] { DropFiles(paths); });
+}

@@ -1,0 +1,211 @@
+// The main window: the open document, its UV view, the pointer interaction,
+// the File and Edit commands and the seams to the tool windows.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "document/uvcanvas.h"
+#include "mainwindow/grabzone.h"
+#include "mainwindow/uvview.h"
+#include "platform/prompts.h"
+#include "tools/toolhost.h"
+
+class Canvas;
+struct LoadReport;
+class OBJFile;
+class OBJGroup;
+class QAction;
+class QMenu;
+class TAboutForm;
+class TMruMenu;
+class TPositionForm;
+class TSizeForm;
+class TVisibilityForm;
+
+enum TBackgroundMode : uint8_t { bmNone = 0, bmDontStretch = 1, bmStretchPreserve = 2, bmStretch = 3 };
+
+class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEvents {
+  Q_OBJECT
+
+ public:
+  explicit TSkeinview(Prompts& prompts, QWidget* parent = nullptr);
+  ~TSkeinview() override;
+
+  // The other forms are created after the main window; any may be null.
+  void AttachForms(TVisibilityForm* visibility, TAboutForm* about, TSizeForm* size,
+                   TPositionForm* position);
+  // The program's arguments (without the program path), opened at first show.
+  void SetCommandLine(const QStringList& arguments);
+
+  // --- Menus: object names and captions of the form.
+  QMenu* File1;
+  QAction* Open1;
+  QAction* Save1;
+  QAction* SaveAs1;
+  QAction* Close1;
+  QAction* N2;
+  QAction* InfuseMapping1;
+  QAction* SaveBMP1;
+  QAction* N1;
+  QAction* Exit1;
+  QMenu* Edit1;
+  QAction* Flip1;
+  QAction* Invert1;
+  QAction* RotateRight1;
+  QAction* RotateLeft1;
+  QAction* N6;
+  QAction* ShrinkBoth1;
+  QAction* DoubleinSize1;
+  QAction* N4;
+  QAction* Tile1;
+  QAction* Expand1;
+  QAction* SelectentireUV1;
+  QMenu* Background1;
+  QAction* SizeWindow2;
+  QAction* N5;
+  QAction* DontStretch1;
+  QAction* Stretch1;
+  QAction* StretchPreserve1;
+  QAction* N3;
+  QAction* ImportBMP1;
+  QAction* Remove1;
+  QAction* Hide1;
+  QMenu* Tools1;
+  QAction* Visibility1;
+  QAction* Position1;
+  QMenu* Help1;
+  QAction* About1;
+
+  UVView* DisplayArea;
+
+  // --- State.
+  std::unique_ptr<OBJFile> Document;
+  OBJGroup* Selection = nullptr;
+  TMruMenu* RecentFiles;  // owned by the window
+  QImage BackBuffer;
+  int PressX = 0;
+  int PressY = 0;
+  int LastX = 0;
+  int LastY = 0;
+  bool Dragging = false;
+  QImage Background;
+  TBackgroundMode BackgroundMode = bmNone;
+  bool BackgroundHidden = false;
+  GrabZone Grab = gzNone;
+  bool Modified = false;
+  int StatusX = 0;
+  int StatusY = 0;
+  // The dialogs' file names are the hand-over slots of the open and save paths.
+  FileDialogOptions OpenDialog1;
+  FileDialogOptions SaveDialog1;
+
+  TVisibilityForm* VisibilityForm = nullptr;
+  TAboutForm* AboutForm = nullptr;
+  TSizeForm* SizeForm = nullptr;
+  TPositionForm* PositionForm = nullptr;
+
+  // --- Document commands.
+  void File1Click();
+  void OpenButtonClick();
+  void RecentFileClick(const QString& fileName);
+  void LoadDocument();
+  bool PromptSaveChanges();
+  bool SaveUnderName();
+  void Save1Click();
+  void SaveAs1Click();
+  void Close1Click();
+  void Exit1Click();
+  // Opens the first of the dropped files, after the save prompt.
+  void DropFiles(const QStringList& paths);
+
+  // --- The view.
+  PixelRect DisplayRect() const;
+  void RenderView();
+  void RedrawGroup(OBJGroup* group);
+  void ToggleSelectionFrame(double minU, double minV, double maxU, double maxV);
+  PixelRect UVBoxToRect(double minU, double minV, double maxU, double maxV) const;
+  PixelRect GroupRect(OBJGroup& group);
+  void FormResize();
+  // What the window shows: BackBuffer, or while a piece is dragged, BackBuffer
+  // with the XOR outlines of the drag over it.
+  const QImage& ScreenImage() const;
+  bool ShowsDragFeedback() const { return dragFeedback_; }
+
+  // --- Pointer and status line.
+  void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+  void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void SelectGroup(const std::string& name) override;
+  GrabZone GrabZoneAt(OBJGroup& group, int x, int y);
+  void ShowStatus(int x, int y);
+
+  // --- Edit commands.
+  void Edit1Click();
+  void Flip1Click();
+  void Invert1Click();
+  void RotateRight1Click();
+  void RotateLeft1Click();
+  void ShrinkBoth1Click();
+  void DoubleinSize1Click();
+  void ScaleSelection(double su, double sv);
+  void Tile1Click();
+  void Expand1Click();
+  void SelectentireUV1Click();
+
+  // --- Tools and their seams.
+  void Tools1Click();
+  void Visibility1Click();
+  void Position1Click();
+  void About1Click();
+  void RefreshPositionTool();
+  void SelectRow(const std::string& name);
+  void SetGroupsVisible(int mode) override;
+  void SetGroupVisible(const std::string& name, bool visible) override;
+  void ApplyPositionTool() override;
+
+  static QString CaptionFor(const QString& path);
+  static inline const QString kUntitledCaption = QStringLiteral("Skeinwright V1.2 - [Untitled]");
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void CreateMenus();
+  void FormShow();
+  bool FormCloseQuery();
+  void FinishChange();
+  void ClearVisibilityRows();
+  void FillVisibilityRows();
+  void HideTools();
+  void AddRecentFile(const QString& path);
+  void ShowLoadFailure(const LoadReport& report, const std::string& path);
+  void EndDragFeedback();
+  void DragStep(int x, int y);
+  // Runs a handler; an exception it raises is shown and the program goes on.
+  void Guarded(const std::function<void()>& handler);
+
+  void ViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+  void ViewMouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
+  void ViewMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+  void ViewResized() override;
+  const QImage& ViewImage() const override { return ScreenImage(); }
+
+  Prompts& prompts_;
+  QStringList commandLine_;
+  bool shown_ = false;
+  std::unique_ptr<Canvas> backCanvas_;
+  // The window's own surface during a drag: BackBuffer plus XOR outlines.
+  QImage screen_;
+  bool dragFeedback_ = false;
+};
