@@ -1,0 +1,135 @@
+// skein-renderbench FILE.obj [--repeat N]
+// Times the main window's full RenderView at 1000 x 1000 and one drag step of
+// a single piece, each against a plain loop that converts corners to pixels.
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/objfile.h"
+#include "mainwindow/tmform.h"
+#include "platform/scriptedprompts.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double Best(int repeat, const std::function<void()>& step) {
+  double best = 1e300;
+  for (int r = 0; r < repeat; ++r) {
+    const auto t0 = Clock::now();
+    step();
+    best = std::min(best, Seconds(Clock::now() - t0));
+  }
+  return best;
+}
+
+// The least any renderer must do: every corner of the group to a pixel.
+long long ConvertCorners(const OBJGroup& g, const PixelRect& r) {
+  long long sum = 0;
+  for (size_t f = 0; f < g.FaceCount(); ++f) {
+    const OBJFace face = g.Face(f);
+    for (size_t c = 0; c < face.UVCount(); ++c) {
+      double x, y;
+      face.CornerToPixel(c, r, x, y);
+      sum += static_cast<int>(x) + static_cast<int>(y);
+    }
+  }
+  return sum;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--repeat") == 0)) {
+    std::fputs("usage: skein-renderbench FILE.obj [--repeat N]\n", stderr);
+    return 1;
+  }
+  const std::string path = argv[1];
+  const int repeat = argc == 4 ? std::max(1, std::atoi(argv[3])) : 5;
+
+  // The window writes its file association and recent files at start; keep
+  // them away from the user's own.
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+
+  ScriptedPrompts prompts;
+  TSkeinview window(prompts);
+  window.DisplayArea->setFixedSize(1000, 1000);
+  window.show();
+  QApplication::processEvents();
+  window.OpenDialog1.FileName = QString::fromLocal8Bit(path.c_str());
+  window.LoadDocument();
+  QApplication::processEvents();
+  if (!window.Document || window.Document->GroupCount() == 0) {
+    std::fprintf(stderr, "skein-renderbench: %s did not open as a document with groups\n", path.c_str());
+    return 2;
+  }
+  OBJFile& doc = *window.Document;
+  const PixelRect rect = window.DisplayRect();
+
+  size_t corners = 0;
+  for (size_t g = 0; g < doc.GroupCount(); ++g) corners += doc.Group(g).CornerCount();
+
+  long long sink = 0;
+  const double plainAll = Best(repeat, [&] {
+    for (size_t g = 0; g < doc.GroupCount(); ++g) sink += ConvertCorners(doc.Group(g), rect);
+  });
+  const double render = Best(repeat, [&] { window.RenderView(); });
+
+  // The piece of median size, dragged by its middle a pixel at a time.
+  std::vector<size_t> order(doc.GroupCount());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return doc.Group(a).CornerCount() < doc.Group(b).CornerCount(); });
+  OBJGroup& piece = doc.Group(order[order.size() / 2]);
+  const double plainPiece = Best(repeat * 20, [&] { sink += ConvertCorners(piece, rect); });
+
+  window.SelectGroup(piece.Name);
+  const PixelRect pr = window.GroupRect(piece);
+  const int cx = (pr.Left + pr.Right) / 2, cy = (pr.Top + pr.Bottom) / 2;
+  window.Image1MouseMove(Qt::NoModifier, cx, cy);
+  window.FormMouseDown(Qt::LeftButton, Qt::NoModifier, cx, cy);
+  if (!window.Dragging) {
+    std::fprintf(stderr, "skein-renderbench: pressing the middle of %s did not start a drag\n", piece.Name.c_str());
+    return 2;
+  }
+  const int steps = 200;
+  std::vector<double> stepTimes;
+  for (int i = 1; i <= steps; ++i) {
+    const int dx = (i % 40) < 20 ? (i % 20) + 1 : 20 - (i % 20);
+    const auto t0 = Clock::now();
+    window.Image1MouseMove(Qt::NoModifier, cx + dx, cy + dx / 2);
+    stepTimes.push_back(Seconds(Clock::now() - t0));
+  }
+  const bool feedback = window.ShowsDragFeedback();
+  window.FormMouseUp(Qt::LeftButton, Qt::NoModifier, cx + 5, cy + 2);
+  std::sort(stepTimes.begin(), stepTimes.end());
+  const double dragBest = stepTimes.front(), dragMedian = stepTimes[stepTimes.size() / 2];
+
+  std::printf("%s: %zu groups, %zu corners; view %d x %d; best of %d (checksum %lld)\n", path.c_str(),
+              doc.GroupCount(), corners, rect.Right - rect.Left, rect.Bottom - rect.Top, repeat, sink & 0xff);
+  std::printf("%-34s %10s %10s\n", "step", "ms", "x plain");
+  std::printf("%-34s %10.3f %10.2f\n", "plain loop, every corner", plainAll * 1e3, 1.0);
+  std::printf("%-34s %10.3f %10.2f\n", "RenderView (full)", render * 1e3, render / plainAll);
+  std::printf("piece %s: %zu corners; %d drag steps%s\n", piece.Name.c_str(), piece.CornerCount(), steps,
+              feedback ? "" : " (no drag feedback shown!)");
+  std::printf("%-34s %10.4f %10.2f\n", "plain loop, the piece's corners", plainPiece * 1e3, plainPiece / plainAll);
+  std::printf("%-34s %10.4f %10.4f   (%.1f x the piece's loop)\n", "drag step, best", dragBest * 1e3,
+              dragBest / plainAll, dragBest / plainPiece);
+  std::printf("%-34s %10.4f %10.4f   (%.1f x the piece's loop)\n", "drag step, median", dragMedian * 1e3,
+              dragMedian / plainAll, dragMedian / plainPiece);
+  return 0;
+}
