@@ -57,13 +57,10 @@ inline void Extend(UVBounds& into, const UVBounds& b) {
   if (b.MaxV > into.MaxV) into.MaxV = b.MaxV;
 }
 
-// The factor that stretches extent onto target; an axis without extent (or
-// one so thin that the factor is not finite) is not scaled.
-inline double FitFactor(double target, double extent) {
-  if (extent == 0.0) return 1.0;
-  double s = target / extent;
-  return std::isfinite(s) ? s : 1.0;
-}
+// The factor that stretches extent onto target; an axis without extent is
+// not scaled, only moved. A factor that is not finite makes the fit fail its
+// finiteness check.
+inline double FitFactor(double target, double extent) { return extent == 0.0 ? 1.0 : target / extent; }
 
 }  // namespace
 
