@@ -161,10 +161,13 @@ void Canvas::LineTo(int x, int y) {
   const int64_t ady = dy < 0 ? -dy : dy;
   if (adx == 0 && ady == 0) return;
 
-  const int64_t w = target_.width();
-  const int64_t h = target_.height();
+  // Asked afresh each time: the owner may resize or replace the image
+  // between two calls.
+  const QSize size = target_.size();
+  const int64_t w = size.width();
+  const int64_t h = size.height();
   const auto stride = static_cast<ptrdiff_t>(target_.bytesPerLine() / 4);
-  if (stride < w || w == 0 || h == 0) return;  // not a 32-bit image
+  if (stride < w || w <= 0 || h <= 0) return;  // not a 32-bit image
 
   const bool xMajor = adx >= ady;
   Segment s{};
