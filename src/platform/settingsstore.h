@@ -36,7 +36,9 @@ class SettingsStore {
   // Writes value `name` of `subkey`, creating the subkey when missing.
   void WriteString(const QString& subkey, const QString& name, const QString& value);
   // Writes pending changes to disk. False when the file could not be read or
-  // written; the caller's own state is unaffected either way.
+  // written; the caller's own state is unaffected either way. QSettings keeps
+  // changes it could not write in memory for the rest of the process and
+  // tries them again at the next sync of the same file.
   bool Sync();
 
  private:
