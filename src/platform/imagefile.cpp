@@ -5,6 +5,7 @@
 #include <Magick++.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -87,24 +88,56 @@ Magick::Blob ReadWholeFile(const QString& path) {
   return blob;
 }
 
+QString LimitText() {
+  return QStringLiteral("larger than the %1 × %1 pixels accepted").arg(kMaxImageSide);
+}
+
 void RefuseOversized(const QString& path, int64_t width, int64_t height) {
   if (!ImageSizeAccepted(width, height)) {
-    RefuseOpen(path, QStringLiteral("the picture is %1 × %2 pixels; pictures wider or higher than "
-                                    "%3 pixels are not accepted")
+    RefuseOpen(path, QStringLiteral("the picture is %1 × %2 pixels, %3")
                          .arg(width)
                          .arg(height)
-                         .arg(kMaxImageSide));
+                         .arg(LimitText()));
   }
+}
+
+uint32_t BigEndian32(const unsigned char* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+// The PNG decoder stops at the codec's size limits with nothing better than
+// "Invalid IHDR data"; the size sits in the first chunk, so read it there.
+void CheckPngSize(const QString& path, const Magick::Blob& blob) {
+  const auto* bytes = static_cast<const unsigned char*>(blob.data());
+  if (blob.length() >= 24 && std::memcmp(bytes + 12, "IHDR", 4) == 0) {
+    RefuseOversized(path, BigEndian32(bytes + 16), BigEndian32(bytes + 20));
+  }
+}
+
+// The magick alone is a hint that the codec overrides when the first bytes
+// look like another format; the "FORMAT:" name is obeyed. Only our seven
+// decoders then ever see the file's bytes.
+void ForceCodec(Magick::Image& image, const char* codec) {
+  image.magick(codec);
+  image.fileName(std::string(codec) + ":");
 }
 
 // Reads only the header, so that a forged size is refused before the codec
 // allocates anything for the pixels.
-void CheckHeader(const QString& path, const Magick::Blob& blob, const char* codec) {
+void CheckHeader(const QString& path, const Magick::Blob& blob, ImageFormat format) {
+  if (format == ImageFormat::Png) {
+    CheckPngSize(path, blob);
+  }
   Magick::Image header;
-  header.magick(codec);
+  ForceCodec(header, CodecName(format));
   header.subImage(0);
   header.subRange(1);
-  RunCodec([&] { header.ping(blob); });
+  try {
+    RunCodec([&] { header.ping(blob); });
+  } catch (const Magick::ErrorResourceLimit&) {
+    // The codec's own limits, the same as ours, spoke first.
+    RefuseOpen(path, QStringLiteral("the picture is %1").arg(LimitText()));
+  }
   const int64_t width = header.columns();
   const int64_t height = header.rows();
   // Some decoders learn the size only while decoding; the codec's own limits
@@ -161,10 +194,10 @@ QImage Load(const QString& path) {
   }
   const char* codec = CodecName(*format);
   const Magick::Blob blob = ReadWholeFile(path);
-  CheckHeader(path, blob, codec);
+  CheckHeader(path, blob, *format);
 
   Magick::Image picture;
-  picture.magick(codec);
+  ForceCodec(picture, codec);
   // Only the first frame: an animation's other frames would cost memory for
   // nothing.
   picture.subImage(0);

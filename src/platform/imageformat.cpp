@@ -54,7 +54,6 @@ const char* CodecName(ImageFormat format) {
 
 QString ReadableFormatsList() {
   return QStringLiteral(
-      "TIFF (*.tif, *.tiff), JPEG (*.jpg, *.jpeg), Compuserve GIF (*.gif), "
-      "Windows Bitmap (*.bmp), Zsoft PaintBrush (*.pcx), PNG (*.png), "
-      "Truevision TGA (*.tga)");
+      "TIFF (*.tif, *.tiff), JPEG (*.jpg, *.jpeg), GIF (*.gif), Windows Bitmap (*.bmp), "
+      "PCX (*.pcx), PNG (*.png), TGA (*.tga)");
 }
