@@ -224,18 +224,17 @@ TEST_F(ImageFileTest, ReadsLzwTiffAndWritesTiffWithLzw) {
 }
 
 TEST_F(ImageFileTest, TruncatedFilesAreRefusedWithAMessage) {
-  // Thousands of colours: palette formats then carry their pixels in the
-  // cut-off half, not just a trailing palette.
-  QImage gradient(64, 64, QImage::Format_RGB32);
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) {
-      gradient.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
-    }
+  // Thousands of colours, so that palette formats carry pixels in the cut-off
+  // half and not just a trailing palette; noisy, so that the JPEG decoder
+  // warns of the early end rather than failing outright.
+  QImage noisy(64, 64, QImage::Format_RGB32);
+  for (int i = 0; i < 64 * 64; ++i) {
+    noisy.setPixel(i % 64, i / 64, qRgb((i * 7) & 255, (i * 13) & 255, i / 16));
   }
   for (const char* name : {"cut.png", "cut.gif", "cut.bmp", "cut.tga", "cut.jpg", "cut.tif", "cut.pcx"}) {
     SCOPED_TRACE(name);
     const QString path = PathOf(QString::fromLatin1(name));
-    io_.SaveToFile(path, gradient);
+    io_.SaveToFile(path, noisy);
     const QByteArray whole = ReadBytes(path);
     WriteBytes(path, whole.left(whole.size() / 2));
     const std::string message = ErrorOf([&] { io_.LoadFromFile(path); });
@@ -337,6 +336,16 @@ QByteArray GifHeader(uint32_t width, uint32_t height) {
 }
 
 TEST_F(ImageFileTest, OversizedPicturesAreRefusedFromTheirHeaders) {
+  // A real JPEG at the limit, its frame header then widened by one pixel.
+  const QString atLimit = PathOf("at-limit.jpg");
+  QImage line(16384, 1, QImage::Format_RGB32);
+  line.fill(Qt::white);
+  io_.SaveToFile(atLimit, line);
+  QByteArray widenedJpeg = ReadBytes(atLimit);
+  const qsizetype frame = widenedJpeg.indexOf(QByteArray("\xff\xc0", 2));
+  ASSERT_GT(frame, 0);
+  ASSERT_EQ(widenedJpeg.mid(frame + 7, 2), QByteArray("\x40\x00", 2));  // 16384
+  widenedJpeg[frame + 8] = 1;
   struct Oversized {
     const char* name;
     QByteArray bytes;
@@ -353,8 +362,9 @@ TEST_F(ImageFileTest, OversizedPicturesAreRefusedFromTheirHeaders) {
       {"wide.png", PngFile(16385, 1, false), "16385 × 1"},
       {"high.png", PngFile(1, 16385, false), "1 × 16385"},
       {"forged.png", PngFile(100000, 100000, true), "100000 × 100000"},
+      {"forged.gif", GifHeader(16385, 1), "16385 × 1"},
       // The codec's own limit speaks first here and does not give the size.
-      {"forged.gif", GifHeader(16385, 1), nullptr},
+      {"wide.jpg", widenedJpeg, nullptr},
   };
   for (const Oversized& c : cases) {
     SCOPED_TRACE(c.name);
