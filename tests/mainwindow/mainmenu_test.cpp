@@ -1,0 +1,120 @@
+// The menu bar item for item: names, captions, hints, order, no shortcuts,
+// and hints in the status bar while an item is highlighted.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include <vector>
+
+#include "windowfixture.h"
+
+namespace {
+
+struct Item {
+  const char* name;
+  const char* caption;  // "-" for a separator
+  const char* hint;
+};
+
+struct Menu {
+  const char* name;
+  const char* caption;
+  std::vector<Item> items;
+};
+
+const std::vector<Menu>& Table() {
+  static const std::vector<Menu> table = {
+      {"File1", "&File",
+       {{"Open1", "&Open...", "Open an OBJ file to edit"},
+        {"Save1", "&Save", "Save your OBJ file"},
+        {"SaveAs1", "Save &As...", "Save your OBJ under a new name"},
+        {"Close1", "&Close", "Close this OBJ file"},
+        {"N2", "-", ""},
+        {"InfuseMapping1", "&Infuse Mapping...", "Splice the UV mapping from this OBJ into another similar OBJ"},
+        {"SaveBMP1", "Save &Template...", "Save the wireframe UV map"},
+        {"N1", "-", ""},
+        {"Exit1", "E&xit", "Exit Skeinwright"}}},
+      {"Edit1", "&Edit",
+       {{"Flip1", "&Flip Left/Right", "Flip the currently selected object, or the whole UV map, from left to right"},
+        {"Invert1", "&Invert Up/Down", "Invert the currently selected object, or the whole UV map, upside down"},
+        {"RotateRight1", "&Rotate Right",
+         "Rotate the currently selected object, or the whole UV map, 90 degrees to the right"},
+        {"RotateLeft1", "Rotate &Left",
+         "Rotate the currently selected object, or the whole UV map, 90 degrees to the left"},
+        {"N6", "-", ""},
+        {"ShrinkBoth1", "Shrink in &Half", "Shrink the currently selected object, or the whole UV map, in half"},
+        {"DoubleinSize1", "&Double in Size", "Double the currently selected object, or the whole UV map, in size"},
+        {"N4", "-", ""},
+        {"Tile1", "&Tile", "Lay out each piece in a tile pattern (use when pieces are overlapping)"},
+        {"Expand1", "&Expand UV to Fit", "Make the entire UV map span from 0,0 to 1,1"},
+        {"SelectentireUV1", "&Select Entire UV", "Select the entire UV map for subsequent operation"}}},
+      {"Background1", "&Background",
+       {{"SizeWindow2", "&Size Window...", "Enter a size for the display area"},
+        {"N5", "-", ""},
+        {"DontStretch1", "&Don't Stretch", "Fix the size of the display area to match the background image"},
+        {"Stretch1", "Stretch Bitmap", "Stretch the background area to fill the display area"},
+        {"StretchPreserve1", "Stretch, Preserve Aspect Ratio",
+         "Stretch the background, while preserving the original aspect ratio"},
+        {"N3", "-", ""},
+        {"ImportBMP1", "&Import Image...", "Import a background image"},
+        {"Remove1", "&Remove", "Remove the background image"},
+        {"Hide1", "&Hide", "Hide the background image"}}},
+      {"Tools1", "&Tools",
+       {{"Visibility1", "&Visibility", "Toggle the Visibility tool"},
+        {"Position1", "&Size/Position", "Toggle the Size/Position tool"}}},
+      {"Help1", "&Help", {{"About1", "&About...", "Display the About Box"}}},
+  };
+  return table;
+}
+
+class MainMenuTest : public WindowTest {};
+
+}  // namespace
+
+TEST_F(MainMenuTest, ItemsStandInTheFormsOrderWithTheirCaptionsAndHints) {
+  const QList<QAction*> top = window_->menuBar()->actions();
+  ASSERT_EQ(top.size(), static_cast<qsizetype>(Table().size()));
+  for (size_t m = 0; m < Table().size(); ++m) {
+    const Menu& menu = Table()[m];
+    SCOPED_TRACE(menu.name);
+    EXPECT_EQ(top[m]->objectName(), QString::fromUtf8(menu.name));
+    EXPECT_EQ(top[m]->text(), QString::fromUtf8(menu.caption));
+    ASSERT_NE(top[m]->menu(), nullptr);
+    const QList<QAction*> items = top[m]->menu()->actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(menu.items.size()));
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+      const Item& item = menu.items[i];
+      SCOPED_TRACE(item.name);
+      EXPECT_EQ(items[i]->objectName(), QString::fromUtf8(item.name));
+      if (std::string(item.caption) == "-") {
+        EXPECT_TRUE(items[i]->isSeparator());
+      } else {
+        EXPECT_EQ(items[i]->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(items[i]->statusTip(), QString::fromUtf8(item.hint));
+      }
+      EXPECT_TRUE(items[i]->shortcut().isEmpty());
+      EXPECT_EQ(items[i]->isVisible(), std::string(item.name) != "InfuseMapping1");
+    }
+  }
+}
+
+TEST_F(MainMenuTest, AHighlightedItemsHintShowsInTheStatusBar) {
+  window_->menuBar()->setActiveAction(window_->File1->menuAction());
+  ASSERT_TRUE(window_->File1->isVisible());
+  window_->File1->setActiveAction(window_->Open1);
+  EXPECT_EQ(window_->statusBar()->currentMessage(), QStringLiteral("Open an OBJ file to edit"));
+  window_->File1->setActiveAction(window_->Exit1);
+  EXPECT_EQ(window_->statusBar()->currentMessage(), QStringLiteral("Exit Skeinwright"));
+  window_->File1->hide();
+}
+
+TEST_F(MainMenuTest, OpeningTheFileMenuSetsTheEnabling) {
+  window_->File1->popup(window_->mapToGlobal(QPoint(0, 0)));
+  EXPECT_FALSE(window_->Save1->isEnabled());
+  window_->File1->hide();
+  Open(WriteFile(QStringLiteral("one.obj"), "v 0 0 0\nvt 0.5 0.5\ng G\nf 1/1\n"));
+  window_->File1->popup(window_->mapToGlobal(QPoint(0, 0)));
+  EXPECT_TRUE(window_->Save1->isEnabled());
+  window_->File1->hide();
+}
