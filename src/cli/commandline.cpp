@@ -4,6 +4,11 @@
 #include <cmath>
 #include <system_error>
 
+#ifdef SKEIN_CLI_TEMPLATES
+#include "platform/imagelimits.h"
+static_assert(kMaxTemplateSide == kMaxImageSide);
+#endif
+
 namespace {
 
 struct SimpleOption {
@@ -39,6 +44,17 @@ std::optional<double> ParseFiniteNumber(std::string_view field) {
   return value;
 }
 
+// 1 to kMaxTemplateSide in plain decimal digits.
+std::optional<int> ParseSide(std::string_view field) {
+  if (field.empty() || field.size() > 5) return std::nullopt;
+  for (const char c : field)
+    if (c < '0' || c > '9') return std::nullopt;
+  int value = 0;
+  std::from_chars(field.data(), field.data() + field.size(), value);
+  if (value < 1 || value > kMaxTemplateSide) return std::nullopt;
+  return value;
+}
+
 ParsedCommandLine Failure(std::string message) {
   ParsedCommandLine parsed;
   parsed.Error = std::move(message);
@@ -61,11 +77,30 @@ std::optional<std::array<double, 4>> ParseBox(std::string_view text) {
   return box;
 }
 
+std::optional<TemplateSize> ParseSize(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const std::optional<int> width = ParseSide(text.substr(0, x));
+  const std::optional<int> height = ParseSide(text.substr(x + 1));
+  if (!width || !height) return std::nullopt;
+  return TemplateSize{*width, *height};
+}
+
+bool TemplatesAvailable() {
+#ifdef SKEIN_CLI_TEMPLATES
+  return true;
+#else
+  return false;
+#endif
+}
+
 ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
   ParsedCommandLine parsed;
   CommandLine& line = parsed.Line;
   bool haveInput = false;
   bool optionsEnded = false;
+  bool haveSize = false;
+  bool haveTemplate = false;
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -99,9 +134,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     }
     if (matched) continue;
 
-    const bool takesValue =
-        arg == "--select" || arg == "--set-bounds" || arg == "--infuse" || arg == "-o";
+    const bool takesValue = arg == "--select" || arg == "--set-bounds" || arg == "--infuse" ||
+                            arg == "-o" || arg == "--hide" || arg == "--show" ||
+                            arg == "--template" || arg == "--size";
     if (!takesValue) return Failure("unknown option '" + arg + "'");
+    if (arg == "--template" && !TemplatesAvailable())
+      return Failure("this skeinwright-cli was built without image support; --template is not available");
     // The value is taken as it stands, even when it starts with '-'
     // (a negative bound, a file named "-x.obj").
     if (i + 1 == args.size()) return Failure("option '" + arg + "' needs an argument");
@@ -109,6 +147,22 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
 
     if (arg == "--select") {
       line.Operations.push_back({OperationKind::Select, value, {}});
+    } else if (arg == "--hide") {
+      line.Operations.push_back({OperationKind::Hide, value, {}});
+    } else if (arg == "--show") {
+      line.Operations.push_back({OperationKind::Show, value, {}});
+    } else if (arg == "--template") {
+      if (value.empty()) return Failure("option '--template' needs a file name");
+      line.Operations.push_back({OperationKind::Template, value, {}});
+      haveTemplate = true;
+    } else if (arg == "--size") {
+      if (haveSize) return Failure("option '--size' given more than once");
+      const std::optional<TemplateSize> size = ParseSize(value);
+      if (!size)
+        return Failure("option '--size' needs WIDTHxHEIGHT, two whole numbers from 1 to " +
+                       std::to_string(kMaxTemplateSide) + ", not '" + value + "'");
+      line.Size = *size;
+      haveSize = true;
     } else if (arg == "--infuse") {
       if (value.empty()) return Failure("option '--infuse' needs a file name");
       line.Operations.push_back({OperationKind::Infuse, value, {}});
@@ -125,12 +179,15 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     }
   }
 
+  if (haveSize && !haveTemplate) return Failure("option '--size' needs a --template to apply to");
   if (!haveInput) return Failure("no input file given");
   if (line.Input.empty()) return Failure("the input file name is empty");
   return parsed;
 }
 
 std::string UsageText() {
+  const std::string_view templateNote =
+      TemplatesAvailable() ? "" : "\n                       (not available: built without image support)";
   return R"(Usage: skeinwright-cli INPUT.obj [OPERATION...] [-o OUTPUT.obj]
 
 Edits the texture (UV) coordinates of a Wavefront OBJ file. Operations run
@@ -153,17 +210,32 @@ Operations:
   --infuse TARGET.obj  copy the current mapping into TARGET.obj, a file of the
                        same model, and rewrite TARGET.obj in place
   --info               print a JSON summary of the document to standard output
+  --hide NAME          hide the group NAME from templates (letter case ignored);
+                       edits still act on it
+  --show NAME          show the group NAME again
+  --template FILE      write the wireframe of the map as it stands to the image
+                       FILE: visible groups black on white, the selected one
+                       red; the format follows the extension (.tif, .tiff,
+                       .jpg, .jpeg, .gif, .pcx, .png, .tga; any other gives a
+                       Windows bitmap))" + std::string(templateNote) + R"(
 
 Options:
   -o OUTPUT.obj        after all operations, save the document to OUTPUT.obj
                        (it may be INPUT.obj)
+  --size WxH           the size of every --template in pixels, each side from
+                       1 to 16384 (default 500x500); U,V = 0,0 is the bottom
+                       left corner and 1,1 the top right
   --help               print this help and exit
   --version            print the version and exit
 
-A failing operation stops the run; nothing after it is done or saved.
+A failing operation stops the run; nothing after it is done or saved. Every
+NAME of --hide and --show must name a group of INPUT.obj; this is checked
+before any operation runs.
 Problems met while reading are printed to standard error as FILE:LINE: text.
 
-Exit status: 0 success; 1 usage error; 2 a file cannot be opened or is
-binary; 3 --infuse found the files not similar; 4 a file cannot be written.
+Exit status: 0 success; 1 usage error, or a --hide or --show NAME that no
+group has; 2 a file cannot be opened or is binary; 3 --infuse found the files
+not similar; 4 a file (a template included) cannot be written.
 )";
 }
+

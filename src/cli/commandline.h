@@ -21,21 +21,36 @@ enum class OperationKind {
   SetBounds,
   Infuse,
   Info,
+  Hide,
+  Show,
+  Template,
 };
 
 struct Operation {
   OperationKind Kind = OperationKind::Info;
-  std::string Argument;             // Select: the name; Infuse: the target path
+  // Select, Hide, Show: the group name; Infuse: the target path;
+  // Template: the image path.
+  std::string Argument;
   std::array<double, 4> Box = {};  // SetBounds: MinU, MinV, MaxU, MaxV
 };
 
 enum class CommandAction { Run, Help, Version };
+
+struct TemplateSize {
+  int Width = 500;
+  int Height = 500;
+};
+
+// The largest side a template may have: the largest picture the image
+// reader accepts, so that every template can be read back.
+inline constexpr int kMaxTemplateSide = 16384;
 
 struct CommandLine {
   CommandAction Action = CommandAction::Run;
   std::string Input;
   std::vector<Operation> Operations;  // in the order given
   std::optional<std::string> Output;
+  TemplateSize Size;  // for every --template of the line
 };
 
 struct ParsedCommandLine {
@@ -48,5 +63,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args);
 
 // "MINU,MINV,MAXU,MAXV": exactly four finite decimal numbers, nothing else.
 std::optional<std::array<double, 4>> ParseBox(std::string_view text);
+
+// "WxH": two whole decimal numbers from 1 to kMaxTemplateSide, nothing else.
+std::optional<TemplateSize> ParseSize(std::string_view text);
+
+// Whether this build can write templates (it needs the image library).
+bool TemplatesAvailable();
 
 std::string UsageText();

@@ -5,6 +5,10 @@
 #include "document/editcommands.h"
 #include "document/objfile.h"
 
+#ifdef SKEIN_CLI_TEMPLATES
+#include "cli/templateoutput.h"
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -78,11 +82,46 @@ int PrintInfo(OBJFile& doc, std::FILE* out, std::FILE* err) {
   return kExitCannotWrite;
 }
 
+// Every --hide and --show name must be a group of the document; checked
+// before the first operation, so that a typing error writes nothing.
+int CheckGroupNames(const OBJFile& doc, const CommandLine& line, std::FILE* err) {
+  for (const Operation& op : line.Operations) {
+    if (op.Kind != OperationKind::Hide && op.Kind != OperationKind::Show) continue;
+    if (doc.FindGroup(op.Argument) != nullptr) continue;
+    const char* option = op.Kind == OperationKind::Hide ? "--hide" : "--show";
+    PrintLine(err, std::string(option) + ": no group is named '" + op.Argument + "'");
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+// The selected group, and only it, carries the flag that draws it red.
+void Select(OBJGroup*& selection, OBJGroup* group) {
+  if (selection != nullptr) selection->Selected = false;
+  selection = group;
+  if (selection != nullptr) selection->Selected = true;
+}
+
+int Template(const OBJFile& doc, const std::string& path, TemplateSize size, std::FILE* err) {
+#ifdef SKEIN_CLI_TEMPLATES
+  return WriteTemplate(doc, path, size, err);
+#else
+  // The parser refuses --template in this build; kept for completeness.
+  (void)doc;
+  (void)path;
+  (void)size;
+  PrintLine(err, "this skeinwright-cli was built without image support; --template is not available");
+  return kExitUsage;
+#endif
+}
+
 }  // namespace
 
 int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
   OBJFile doc;
   if (const int status = LoadReporting(doc, line.Input, err); status != kExitOk) return status;
+
+  if (const int status = CheckGroupNames(doc, line, err); status != kExitOk) return status;
 
   OBJGroup* selection = nullptr;  // none: the entire UV
   for (const Operation& op : line.Operations) {
@@ -90,7 +129,16 @@ int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
     switch (op.Kind) {
       case OperationKind::Select:
         // FindGroup gives none for "" and unknown names: the entire UV.
-        selection = doc.FindGroup(op.Argument);
+        Select(selection, doc.FindGroup(op.Argument));
+        break;
+      case OperationKind::Hide:
+        doc.FindGroup(op.Argument)->Visible = false;
+        break;
+      case OperationKind::Show:
+        doc.FindGroup(op.Argument)->Visible = true;
+        break;
+      case OperationKind::Template:
+        status = Template(doc, op.Argument, line.Size, err);
         break;
       case OperationKind::Flip:
         FlipSelection(doc, selection);

@@ -11,7 +11,9 @@ TEST(CliUsage, HelpGoesToStdoutAndSucceeds) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out.rfind("Usage: skeinwright-cli INPUT.obj [OPERATION...] [-o OUTPUT.obj]\n", 0), 0u)
       << r.Out;
-  EXPECT_NE(r.Out.find("--set-bounds MINU,MINV,MAXU,MAXV"), std::string::npos);
+  for (const char* option : {"--set-bounds MINU,MINV,MAXU,MAXV", "--template FILE", "--size WxH",
+                             "--hide NAME", "--show NAME"})
+    EXPECT_NE(r.Out.find(option), std::string::npos) << option;
   EXPECT_EQ(r.Err, "");
 }
 
@@ -58,6 +60,29 @@ TEST(CliUsage, BadArgumentsExitOneWithMessageAndUsageAndTouchNothing) {
       {{in, "--set-bounds", "0,0,inf,1"}, "needs four numbers"},
       {{in, "--set-bounds", "0,nan,1,1"}, "needs four numbers"},
       {{in, "--set-bounds", "0,0,1e999,1"}, "needs four numbers"},
+      // Sizes are checked before --template, so these read the same in builds
+      // without image support.
+      {{in, "--size"}, "option '--size' needs an argument"},
+      {{in, "--size", "500"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", ""}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "x500"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "500x"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "0x10"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "10x0"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "16385x10"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "10x99999999999"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "-5x5"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "+5x5"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "5X5"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "5x5x5"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", " 5x5"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "5x5 "}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "1e2x5"}, "needs WIDTHxHEIGHT"},
+      {{in, "--size", "5x5", "--size", "5x5"}, "option '--size' given more than once"},
+      {{in, "--size", "5x5"}, "option '--size' needs a --template to apply to"},
+      {{in, "--hide"}, "option '--hide' needs an argument"},
+      {{in, "--show"}, "option '--show' needs an argument"},
+      {{in, "--template"}, "--template"},
       // Arguments are checked before anything runs: the earlier -o is not written.
       {{in, "--flip", "-o", out, "--bogus"}, "unknown option '--bogus'"},
       // ...and the input is not opened, so a missing input is still a usage error.
