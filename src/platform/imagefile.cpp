@@ -20,7 +20,8 @@
 namespace {
 
 // "Magick: Improper image header () reported by coders/bmp.c:678 (...)"
-// -> "Improper image header": the user needs the reason, not our sources.
+// -> "Improper image header": the user needs the reason, not where in the
+// codec it was found.
 QString CodecReason(const std::exception& error) {
   std::string text = error.what();
   if (text.rfind("Magick: ", 0) == 0) {
