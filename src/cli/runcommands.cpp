@@ -102,14 +102,12 @@ void Select(OBJGroup*& selection, OBJGroup* group) {
   if (selection != nullptr) selection->Selected = true;
 }
 
-int Template(const OBJFile& doc, const std::string& path, TemplateSize size, std::FILE* err) {
+int Template([[maybe_unused]] const OBJFile& doc, [[maybe_unused]] const std::string& path,
+             [[maybe_unused]] TemplateSize size, std::FILE* err) {
 #ifdef SKEIN_CLI_TEMPLATES
   return WriteTemplate(doc, path, size, err);
 #else
-  // The parser refuses --template in this build; kept for completeness.
-  (void)doc;
-  (void)path;
-  (void)size;
+  // Not reached: the parser already refuses --template in this build.
   PrintLine(err, "this skeinwright-cli was built without image support; --template is not available");
   return kExitUsage;
 #endif
