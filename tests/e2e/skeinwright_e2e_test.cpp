@@ -1,0 +1,265 @@
+// The real skeinwright binary on a real X server: open the sample model from
+// the command line, pick the door, drag it, flip it from the Edit menu by the
+// keyboard, save by the keyboard, and check the saved `vt` lines and the
+// photographed window.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Vt {
+  double u, v;
+};
+
+std::vector<Vt> VtLines(const QString& path) {
+  QFile file(path);
+  std::vector<Vt> out;
+  if (!file.open(QIODevice::ReadOnly)) return out;
+  std::istringstream in(file.readAll().toStdString());
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("vt ", 0) != 0) continue;
+    std::istringstream fields(line.substr(3));
+    Vt vt{};
+    fields >> vt.u >> vt.v;
+    out.push_back(vt);
+  }
+  return out;
+}
+
+void Pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+class XSession {
+ public:
+  ~XSession() {
+    for (QProcess* p : {&app_, &server_}) {
+      if (p->state() != QProcess::NotRunning) {
+        p->terminate();
+        if (!p->waitForFinished(5000)) {
+          p->kill();
+          p->waitForFinished(5000);
+        }
+      }
+    }
+  }
+
+  // Starts Xvfb on the first display number that is free.
+  bool StartServer(const QString& xvfb) {
+    for (int n = 97; n < 160; ++n) {
+      if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+          QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+        continue;
+      }
+      server_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      if (!server_.waitForStarted(5000)) return false;
+      for (int i = 0; i < 100 && server_.state() == QProcess::Running; ++i) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+          display_ = QStringLiteral(":%1").arg(n);
+          return true;
+        }
+        Pause(100);
+      }
+      server_.kill();
+      server_.waitForFinished(5000);
+    }
+    return false;
+  }
+
+  QProcessEnvironment Environment(const QString& home) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    return env;
+  }
+
+  void StartApp(const QString& home, const QStringList& arguments) {
+    app_.setProcessEnvironment(Environment(home));
+    app_.setProcessChannelMode(QProcess::ForwardedChannels);
+    app_.start(QStringLiteral(SKEINWRIGHT_BINARY), arguments);
+  }
+
+  // Runs a tool on the display; its standard output, or nothing on failure.
+  std::optional<QString> Run(const QString& program, const QStringList& arguments, int timeoutMs = 15000) {
+    QProcess p;
+    p.setProcessEnvironment(Environment(QDir::tempPath()));
+    p.start(program, arguments);
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+      p.kill();
+      p.waitForFinished(1000);
+      return std::nullopt;
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+  }
+
+  QProcess& App() { return app_; }
+
+ private:
+  QProcess server_;
+  QProcess app_;
+  QString display_;
+};
+
+// The first row of the photo that belongs to the display area: nearly all
+// pure white, unlike the grey menu bar above it.
+int DisplayTop(const QImage& photo) {
+  for (int y = 0; y < photo.height(); ++y) {
+    int white = 0;
+    for (int x = 0; x < photo.width(); ++x) white += (photo.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    if (white * 10 >= photo.width() * 9) return y;
+  }
+  return -1;
+}
+
+// How many pixels of a column segment of the display area have the colour.
+int CountInColumn(const QImage& photo, int viewTop, int x, int y0, int y1, QRgb colour) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y) n += (photo.pixel(x, viewTop + y) & 0xFFFFFF) == colour ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+TEST(Skeinwright, PickDragFlipAndSaveUnderX) {
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+  const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+  ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed beside Xvfb";
+  ASSERT_FALSE(import.isEmpty()) << "ImageMagick's import is needed beside Xvfb";
+
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  // The photos stay behind for a look when the test fails.
+  home.setAutoRemove(!HasFailure());
+  if (std::getenv("SKEIN_E2E_KEEP") != nullptr) home.setAutoRemove(false);
+  const QString model = home.filePath(QStringLiteral("house.obj"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SKEIN_SOURCE_DIR "/data/sample.obj"), model));
+  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+  const std::vector<Vt> original = VtLines(model);
+  ASSERT_EQ(original.size(), 23u);
+
+  XSession x;
+  ASSERT_TRUE(x.StartServer(xvfb)) << "no Xvfb display could be started";
+  x.StartApp(home.path(), {model});
+  ASSERT_TRUE(x.App().waitForStarted(10000));
+
+  const auto window = x.Run(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--name"), QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]")},
+                            30000);
+  ASSERT_TRUE(window.has_value() && !window->isEmpty()) << "the window did not appear with the file's caption";
+  const QString wid = window->split(QLatin1Char('\n')).first();
+
+  const auto geometry = x.Run(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), wid});
+  ASSERT_TRUE(geometry.has_value());
+  int left = 0;
+  int top = 0;
+  for (const QString& line : geometry->split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("X="))) left = line.mid(2).toInt();
+    if (line.startsWith(QStringLiteral("Y="))) top = line.mid(2).toInt();
+  }
+  const auto photograph = [&](const QString& name) {
+    const QString path = home.filePath(name);
+    EXPECT_TRUE(x.Run(import, {QStringLiteral("-window"), wid, path}).has_value());
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+  };
+
+  QImage photo = photograph(QStringLiteral("opened.png"));
+  ASSERT_FALSE(photo.isNull());
+  const int viewTop = DisplayTop(photo);
+  ASSERT_GT(viewTop, 0) << "no display area found in the photo";
+  ASSERT_GE(photo.height(), viewTop + 500);
+  // The door, U 0.06 .. 0.18 and V 0.74 .. 0.94 on 500 x 500: x 30 .. 90,
+  // y 30 .. 130, black on white.
+  EXPECT_EQ(CountInColumn(photo, viewTop, 30, 40, 120, 0x000000), 81);
+  EXPECT_EQ(CountInColumn(photo, viewTop, 60, 40, 120, 0xFFFFFF), 81);
+
+  const auto at = [&](int vx, int vy) {
+    return QStringList{QString::number(left + vx), QString::number(top + viewTop + vy)};
+  };
+  const auto move = [&](int vx, int vy) {
+    ASSERT_TRUE(x.Run(xdotool, QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(vx, vy)));
+    Pause(60);
+  };
+  const auto xdo = [&](const QStringList& arguments) {
+    ASSERT_TRUE(x.Run(xdotool, arguments)) << arguments.join(QLatin1Char(' ')).toStdString();
+    Pause(300);
+  };
+
+  // Pick the door, then drag it 100 pixels right and 50 down: U + 0.2, V - 0.1.
+  move(55, 75);
+  move(60, 80);
+  xdo({QStringLiteral("click"), QStringLiteral("1")});
+  photo = photograph(QStringLiteral("picked.png"));
+  EXPECT_GT(CountInColumn(photo, viewTop, 30, 40, 120, 0xFF0000), 30) << "the door is not drawn as the selection";
+  xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+  for (int step = 1; step <= 10; ++step) move(60 + 10 * step, 80 + 5 * step);
+  xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+
+  // Edit, Flip Left/Right by the keyboard: the menu opens on its first item.
+  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
+  xdo({QStringLiteral("key"), QStringLiteral("alt+e")});
+  xdo({QStringLiteral("key"), QStringLiteral("Return")});
+  // File, Save by its access key.
+  xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+  xdo({QStringLiteral("key"), QStringLiteral("s")});
+
+  std::vector<Vt> saved;
+  for (int i = 0; i < 100; ++i) {
+    saved = VtLines(model);
+    QFile file(model);
+    if (file.open(QIODevice::ReadOnly) && file.readLine().startsWith("#") && saved.size() == original.size() &&
+        saved[19].u != original[19].u) {
+      break;
+    }
+    Pause(100);
+  }
+  ASSERT_EQ(saved.size(), original.size());
+  for (size_t i = 0; i < 19; ++i) {
+    EXPECT_NEAR(saved[i].u, original[i].u, 1e-6) << "vt " << i + 1;
+    EXPECT_NEAR(saved[i].v, original[i].v, 1e-6) << "vt " << i + 1;
+  }
+  // Moved to U 0.26 .. 0.38, V 0.64 .. 0.84, then mirrored about U 0.32.
+  const Vt door[] = {{0.38, 0.64}, {0.26, 0.64}, {0.26, 0.84}, {0.38, 0.84}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(saved[19 + i].u, door[i].u, 1e-6) << "door vt " << i;
+    EXPECT_NEAR(saved[19 + i].v, door[i].v, 1e-6) << "door vt " << i;
+  }
+
+  // The window shows the door at its new place (x 130 .. 190, y 80 .. 180).
+  photo = photograph(QStringLiteral("saved.png"));
+  EXPECT_GT(CountInColumn(photo, viewTop, 130, 90, 170, 0xFF0000), 30);
+  EXPECT_EQ(CountInColumn(photo, viewTop, 30, 40, 120, 0xFFFFFF), 81);
+  const QString caption = x.Run(xdotool, {QStringLiteral("getwindowname"), wid}).value_or(QString());
+  EXPECT_EQ(caption, QStringLiteral("Skeinwright V1.2 - [") + model + QStringLiteral("]"));
+
+  // File, Exit: nothing is unsaved, so it closes at once.
+  xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+  xdo({QStringLiteral("key"), QStringLiteral("x")});
+  ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit";
+  EXPECT_EQ(x.App().exitCode(), 0);
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
