@@ -1,8 +1,11 @@
-// A growable array of plain values kept in one malloc'd block. Growing uses
-// realloc, which for large blocks remaps pages instead of copying them, so a
-// growing array never needs its old and new copies at once: that keeps the
-// peak memory of loading a large file close to what the document finally holds.
+// A growable array of plain values kept in one block. Large blocks are
+// mapped pages that grow by remapping instead of copying, so a growing array
+// never needs its old and new copies at once: that keeps the peak memory of
+// loading a large file close to what the document finally holds, and saves
+// the copying time.
 #pragma once
+
+#include "document/pageblock.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -24,7 +27,7 @@ class FlatArray {
     FlatArray(std::move(o)).swap(*this);
     return *this;
   }
-  ~FlatArray() { std::free(data_); }
+  ~FlatArray() { FreeBlock(data_, capacity_ * sizeof(T)); }
 
   void swap(FlatArray& o) noexcept {
     std::swap(data_, o.data_);
@@ -48,16 +51,17 @@ class FlatArray {
     if (size_ == capacity_) grow(size_ + 1);
     data_[size_++] = value;
   }
-  // New elements are left uninitialised.
-  void resize_uninitialized(size_t n) {
-    if (n > capacity_) reallocate(n);
+  // New elements are left uninitialised. prefault: they will all be written
+  // at once, so their memory is best committed in one go.
+  void resize_uninitialized(size_t n, bool prefault = false) {
+    if (n > capacity_) reallocate(n, prefault);
     size_ = n;
   }
   void reserve(size_t n) {
     if (n > capacity_) reallocate(n);
   }
   void clear() {
-    std::free(data_);
+    FreeBlock(data_, capacity_ * sizeof(T));
     data_ = nullptr;
     size_ = capacity_ = 0;
   }
@@ -75,11 +79,9 @@ class FlatArray {
     size_t n = capacity_ < 16 ? 16 : capacity_ + capacity_ / 2;
     reallocate(n < need ? need : n);
   }
-  void reallocate(size_t n) {
+  void reallocate(size_t n, bool prefault = false) {
     if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    void* p = std::realloc(data_, n * sizeof(T));
-    if (p == nullptr) throw std::bad_alloc();
-    data_ = static_cast<T*>(p);
+    data_ = static_cast<T*>(ResizeBlock(data_, capacity_ * sizeof(T), n * sizeof(T), prefault));
     capacity_ = n;
   }
 

@@ -15,7 +15,7 @@ void OBJFile::Clear() {
   SearchStart = 0;
   groups_.clear();
   groupIndex_.clear();
-  bytes_.reset();
+  bytes_.clear();
   size_ = 0;
   lineCount_ = 0;
   texCoords_.clear();
@@ -75,8 +75,16 @@ OBJGroup* OBJFile::NextVisibleGroup(const OBJGroup* group) const {
   return nullptr;
 }
 
+size_t OBJFile::LineEnd(size_t begin) const {
+  const char* b = bytes_.data();
+  size_t end = begin;
+  while (end < size_ && b[end] != '\n' && b[end] != '\r') ++end;
+  return end;
+}
+
 std::string_view OBJFile::Bytes(const LineRecord& r) const {
-  return {bytes_.get() + r.begin, static_cast<size_t>(r.end - r.begin)};
+  const size_t begin = r.begin();
+  return {bytes_.data() + begin, LineEnd(begin) - begin};
 }
 
 std::string_view OBJFile::TexCoordText(size_t i) const { return Bytes(texCoords_[i]); }
@@ -87,7 +95,7 @@ std::string OBJFile::LineText(size_t i) const {
   if (lineStarts_.empty() && lineCount_ > 0) {
     // One scan records where every line starts; only random access needs it.
     lineStarts_.reserve(lineCount_ + 1);
-    const char* b = bytes_.get();
+    const char* b = bytes_.data();
     size_t pos = 0;
     while (pos < size_) {
       lineStarts_.push_back(pos);
@@ -106,7 +114,7 @@ std::string OBJFile::LineText(size_t i) const {
   }
   size_t begin = lineStarts_[i];
   size_t end = lineStarts_[i + 1];
-  const char* b = bytes_.get();
+  const char* b = bytes_.data();
   if (end > begin && b[end - 1] == '\n') --end;
   if (end > begin && b[end - 1] == '\r') --end;
   return std::string(b + begin, end - begin);

@@ -244,10 +244,16 @@ class OBJFile {
   friend class ObjWriter;
   friend std::optional<OBJFace> FindPartner(const OBJFace& f, OBJFile& source);
 
+  // Where a `vt` or `v` line starts in bytes_; the text runs to the line end.
+  // Kept in 12 bytes: there are as many of these as such lines.
   struct LineRecord {
-    uint64_t begin;  // byte range of the line's text in bytes_
-    uint64_t end;
+    uint32_t beginLow;
+    uint32_t beginHigh;
     int32_t line;
+    uint64_t begin() const { return (static_cast<uint64_t>(beginHigh) << 32) | beginLow; }
+    static LineRecord At(uint64_t begin, int32_t line) {
+      return {static_cast<uint32_t>(begin), static_cast<uint32_t>(begin >> 32), line};
+    }
   };
   struct FaceRecord {
     int32_t line;
@@ -262,6 +268,7 @@ class OBJFile {
   };
 
   std::string_view Bytes(const LineRecord& r) const;
+  size_t LineEnd(size_t begin) const;
   template <class Map>
   bool EveryGroupMapsFinite(Map map) const;
   template <class Sink>
@@ -270,7 +277,7 @@ class OBJFile {
   void BuildPartnerIndex();
   std::string StoredVtText(size_t texCoord) const;
 
-  std::unique_ptr<char[]> bytes_;
+  FlatArray<char> bytes_;  // the file, plus zero padding
   size_t size_ = 0;
   size_t lineCount_ = 0;
 

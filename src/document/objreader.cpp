@@ -58,6 +58,44 @@ inline int64_t FieldIndex(const char* s, size_t n) {
   return static_cast<int64_t>(d);
 }
 
+// A field of plain digits with an optional minus, ending at a slash, a
+// blank or the end; p moves past it. False for any other field.
+inline bool ReadPlainField(const char*& p, const char* end, int64_t& value) {
+  const char* q = p;
+  const bool negative = q < end && *q == '-';
+  if (negative) ++q;
+  const char* digits = q;
+  int64_t v = 0;
+  while (q < end) {
+    unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
+    if (d > 9) break;
+    v = v * 10 + d;
+    ++q;
+  }
+  const size_t n = static_cast<size_t>(q - digits);
+  if (n == 0 || n > 18 || (q < end && *q != '/' && *q != ' ')) return false;
+  value = negative ? -v : v;
+  p = q;
+  return true;
+}
+
+// The common corner forms (7, 7/3, 7/3/5, 7//5, with empty fields read as
+// 0) in one pass; p moves to the end of the token. False when the corner
+// needs the general reading.
+inline bool ReadPlainCorner(const char*& p, const char* end, int64_t& vertex, int64_t& texture) {
+  const char* q = p;
+  vertex = 0;
+  texture = 0;
+  if (q < end && *q != '/' && !ReadPlainField(q, end, vertex)) return false;
+  if (q < end && *q == '/') {
+    ++q;
+    if (q < end && *q != '/' && *q != ' ' && !ReadPlainField(q, end, texture)) return false;
+  }
+  while (q < end && *q != ' ') ++q;  // the normal is not used
+  p = q;
+  return true;
+}
+
 // Position in a list of count entries that a 1-based (or, when negative,
 // from-the-end) index names, or -1.
 inline int64_t ResolveIndex(int64_t k, size_t count) {
@@ -85,18 +123,27 @@ LoadReport OBJFile::Load(const std::string& path) {
   }
   size_t capacity = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
   if (capacity < 4096) capacity = 4096;
-  auto buffer = std::make_unique_for_overwrite<char[]>(capacity + kPadding);
+  FlatArray<char> buffer;
+  buffer.resize_uninitialized(capacity + kPadding, true);
   size_t size = 0;
   for (;;) {
     if (size == capacity) {
-      // The file grew while we read it, or is not a regular file.
-      size_t bigger = capacity * 2;
-      auto grown = std::make_unique_for_overwrite<char[]>(bigger + kPadding);
-      std::memcpy(grown.get(), buffer.get(), size);
-      buffer = std::move(grown);
-      capacity = bigger;
+      // Full: the padding behind the buffer tells whether the file goes on
+      // (it grew while we read it, or is not a regular file) before we grow.
+      ssize_t probe = ::read(fd, buffer.data() + size, kPadding);
+      if (probe < 0 && errno == EINTR) continue;
+      if (probe < 0) {
+        report.Error = std::strerror(errno);
+        ::close(fd);
+        return report;
+      }
+      if (probe == 0) break;
+      size += static_cast<size_t>(probe);
+      capacity *= 2;
+      buffer.resize_uninitialized(capacity + kPadding);
+      continue;
     }
-    ssize_t got = ::read(fd, buffer.get() + size, capacity - size);
+    ssize_t got = ::read(fd, buffer.data() + size, capacity - size);
     if (got < 0) {
       if (errno == EINTR) continue;
       report.Error = std::strerror(errno);
@@ -107,7 +154,7 @@ LoadReport OBJFile::Load(const std::string& path) {
     size += static_cast<size_t>(got);
   }
   ::close(fd);
-  std::memset(buffer.get() + size, 0, kPadding);
+  std::memset(buffer.data() + size, 0, kPadding);
   bytes_ = std::move(buffer);
   size_ = size;
   return ObjReader(*this).Run();
@@ -115,16 +162,16 @@ LoadReport OBJFile::Load(const std::string& path) {
 
 LoadReport OBJFile::LoadFromBytes(std::string_view bytes) {
   Clear();
-  bytes_ = std::make_unique_for_overwrite<char[]>(bytes.size() + kPadding);
-  if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
-  std::memset(bytes_.get() + bytes.size(), 0, kPadding);
+  bytes_.resize_uninitialized(bytes.size() + kPadding);
+  if (!bytes.empty()) std::memcpy(bytes_.data(), bytes.data(), bytes.size());
+  std::memset(bytes_.data() + bytes.size(), 0, kPadding);
   size_ = bytes.size();
   return ObjReader(*this).Run();
 }
 
 LoadReport ObjReader::Run() {
   LoadReport report;
-  const char* b = doc_.bytes_.get();
+  const char* b = doc_.bytes_.data();
   const size_t n = doc_.size_;
   if (n > 0 && static_cast<unsigned char>(b[0]) >= 128) {
     doc_.Clear();
@@ -182,7 +229,7 @@ bool ObjReader::HandleLine(const char* s, size_t len) {
   if (line_ > INT32_MAX) return false;
   const int32_t line = static_cast<int32_t>(line_++);
   if (len < 2) return true;
-  const uint64_t begin = static_cast<uint64_t>(s - doc_.bytes_.get());
+  const uint64_t begin = static_cast<uint64_t>(s - doc_.bytes_.data());
   switch (s[0]) {
     case 'g':
       if (IsKeywordSpace(s[1])) HandleGroup(s, len);
@@ -194,9 +241,9 @@ bool ObjReader::HandleLine(const char* s, size_t len) {
       break;
     case 'v':
       if (IsKeywordSpace(s[1])) {
-        doc_.vertices_.push_back({begin, begin + len, line});
+        doc_.vertices_.push_back(OBJFile::LineRecord::At(begin, line));
       } else if (s[1] == 't' && len > 2 && IsKeywordSpace(s[2])) {
-        doc_.texCoords_.push_back({begin, begin + len, line});
+        doc_.texCoords_.push_back(OBJFile::LineRecord::At(begin, line));
         vtLastValue_.push_back(-1);
       }
       break;
@@ -225,6 +272,7 @@ void ObjReader::HandleGroup(const char* s, size_t len) {
     currentIndex_ = static_cast<uint32_t>(doc_.groups_.size() - 1);
   }
   current_ = doc_.groups_[currentIndex_].get();
+  runStart_ = static_cast<int32_t>(doc_.values_.size());
 }
 
 bool ObjReader::HandleFace(const char* s, size_t len, int32_t line) {
@@ -245,25 +293,32 @@ bool ObjReader::HandleFace(const char* s, size_t len, int32_t line) {
   for (;;) {
     while (p < end && *p == ' ') ++p;
     if (p == end) break;
-    const char* token = p;
-    while (p < end && *p != ' ') ++p;
     ++corners;
-    // Fields are the texts between slashes: vertex, texture, normal.
-    const char* f1end = token;
-    while (f1end < p && *f1end != '/') ++f1end;
-    int64_t t = 0;
-    if (f1end < p) {
-      const char* f2 = f1end + 1;
-      const char* f2end = f2;
-      while (f2end < p && *f2end != '/') ++f2end;
-      t = FieldIndex(f2, static_cast<size_t>(f2end - f2));
+    int64_t vertexNumber = 0;
+    int64_t textureNumber = 0;
+    const char* token = p;
+    if (!ReadPlainCorner(p, end, vertexNumber, textureNumber)) {
+      // Anything but plain integers: fields are the texts between slashes
+      // (vertex, texture, normal), each read like atof.
+      p = token;
+      while (p < end && *p != ' ') ++p;
+      const char* f1end = token;
+      while (f1end < p && *f1end != '/') ++f1end;
+      textureNumber = 0;
+      if (f1end < p) {
+        const char* f2 = f1end + 1;
+        const char* f2end = f2;
+        while (f2end < p && *f2end != '/') ++f2end;
+        textureNumber = FieldIndex(f2, static_cast<size_t>(f2end - f2));
+      }
+      vertexNumber = FieldIndex(token, static_cast<size_t>(f1end - token));
     }
-    int64_t k = ResolveIndex(t, texCount);
+    int64_t k = ResolveIndex(textureNumber, texCount);
     if (k >= 0) {
       d.cornerValue_.push_back(ValueFor(static_cast<uint32_t>(k)));
       ++textures;
     }
-    int64_t v = ResolveIndex(FieldIndex(token, static_cast<size_t>(f1end - token)), vertCount);
+    int64_t v = ResolveIndex(vertexNumber, vertCount);
     if (v >= 0) {
       d.cornerVertex_.push_back(static_cast<uint32_t>(v));
       ++vertices;
@@ -284,6 +339,8 @@ bool ObjReader::HandleFace(const char* s, size_t len, int32_t line) {
 
 uint32_t ObjReader::ValueFor(uint32_t texCoord) {
   int32_t v = vtLastValue_[texCoord];
+  // Values made since the current group became current are its own.
+  if (v >= runStart_) return static_cast<uint32_t>(v);
   while (v >= 0 && valueGroup_[static_cast<size_t>(v)] != currentIndex_) {
     v = valueNextSameVt_[static_cast<size_t>(v)];
   }

@@ -21,6 +21,7 @@ class ObjReader {
   OBJFile& doc_;
   OBJGroup* current_ = nullptr;
   uint32_t currentIndex_ = 0;
+  int32_t runStart_ = 0;  // the first value made since the current group became current
   int64_t line_ = 0;
   std::vector<LoadProblem> problems_;
   FlatArray<int32_t> vtLastValue_;      // per `vt` line: its newest value, or -1

@@ -116,7 +116,7 @@ std::string OBJFile::StoredVtText(size_t k) const {
 template <class Sink>
 void OBJFile::WriteTo(Sink& sink) const {
   if (lineCount_ == 0) return;
-  const char* b = bytes_.get();
+  const char* b = bytes_.data();
   const bool firstIsRewritten = !texCoords_.empty() && texCoords_[0].line == 0 && !stored_.empty() &&
                                 stored_[0].state != StoredVt::AsRead;
   size_t firstEnd = 0;
@@ -132,14 +132,14 @@ void OBJFile::WriteTo(Sink& sink) const {
   for (size_t k = 0; k < stored_.size(); ++k) {
     if (stored_[k].state == StoredVt::AsRead) continue;
     const LineRecord& r = texCoords_[k];
-    AppendWithLfEnds(sink, b, cursor, r.begin, size_);
+    AppendWithLfEnds(sink, b, cursor, r.begin(), size_);
     char text[kMaxVtText + 1];
     const StoredVt& s = stored_[k];
     char* end = FormatVt(text, s.U, s.V, s.state != StoredVt::NoThird, s.W);
     *end++ = '\n';
     sink.Append(text, static_cast<size_t>(end - text));
     // Past the line's own line end: LF, CR LF or CR.
-    cursor = r.end;
+    cursor = LineEnd(r.begin());
     if (cursor < size_ && b[cursor] == '\r') {
       ++cursor;
       if (cursor < size_ && b[cursor] == '\n') ++cursor;

@@ -1,0 +1,71 @@
+#include "document/pageblock.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapLargeBlocks = false;  // keep every block visible to the sanitizer
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMapLargeBlocks = false;
+#else
+constexpr bool kMapLargeBlocks = true;
+#endif
+#else
+constexpr bool kMapLargeBlocks = true;
+#endif
+
+constexpr size_t kMapFrom = size_t{1} << 20;  // bytes
+constexpr size_t kPage = 4096;
+
+inline bool IsMapped(size_t bytes) { return kMapLargeBlocks && bytes >= kMapFrom; }
+
+inline size_t RoundToPages(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
+
+void* MapPages(size_t bytes, bool prefault) {
+  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (prefault ? MAP_POPULATE : 0);
+  void* p = ::mmap(nullptr, RoundToPages(bytes), PROT_READ | PROT_WRITE, flags, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+void* ResizeBlock(void* block, size_t old_bytes, size_t new_bytes, bool prefault) {
+  if (block == nullptr) old_bytes = 0;
+  if (!IsMapped(new_bytes)) {
+    if (IsMapped(old_bytes)) {
+      // Shrinking a mapped block down to a small one.
+      void* small = std::malloc(new_bytes == 0 ? 1 : new_bytes);
+      if (small == nullptr) throw std::bad_alloc();
+      std::memcpy(small, block, new_bytes);
+      ::munmap(block, RoundToPages(old_bytes));
+      return small;
+    }
+    void* p = std::realloc(block, new_bytes == 0 ? 1 : new_bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
+  if (!IsMapped(old_bytes)) {
+    void* p = MapPages(new_bytes, prefault);
+    if (old_bytes > 0) std::memcpy(p, block, old_bytes);
+    std::free(block);
+    return p;
+  }
+  void* p = ::mremap(block, RoundToPages(old_bytes), RoundToPages(new_bytes), MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void FreeBlock(void* block, size_t bytes) {
+  if (block == nullptr) return;
+  if (IsMapped(bytes)) {
+    ::munmap(block, RoundToPages(bytes));
+  } else {
+    std::free(block);
+  }
+}

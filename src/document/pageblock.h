@@ -1,0 +1,13 @@
+// Memory blocks for large flat arrays: small ones from malloc, large ones
+// as mapped pages (transparent huge pages where the system allows them) that
+// grow in place or by remapping, never by copying.
+#pragma once
+
+#include <cstddef>
+
+// Gives a block of new_bytes holding the first min(old, new) bytes of the old
+// block (which may be null); throws std::bad_alloc when out of memory.
+// prefault asks for every page up front, for a block that will be filled at
+// once (one call instead of a page fault per page).
+void* ResizeBlock(void* block, size_t old_bytes, size_t new_bytes, bool prefault = false);
+void FreeBlock(void* block, size_t bytes);
