@@ -15,9 +15,11 @@ std::string CutAtBytes(const std::string& text, size_t max) {
 QString DescribeLoadProblems(const LoadReport& report) {
   const size_t n = report.Problems.size();
   if (n == 0) return {};
-  std::string text = "Eeek! " + std::to_string(n) +
-                     (n == 1 ? " problem was found" : " problems were found") +
-                     " while reading this file:";
+  // Appended piece by piece: gcc 12 at -O3 warns falsely about the chained operator+.
+  std::string text = "Eeek! ";
+  text += std::to_string(n);
+  text += n == 1 ? " problem was found" : " problems were found";
+  text += " while reading this file:";
   for (size_t i = 0; i < n && i < kProblemsListed; ++i) {
     text += "\n" + DescribeProblem(report.Problems[i]);
   }
