@@ -15,15 +15,21 @@ std::string CutAtBytes(const std::string& text, size_t max) {
 QString DescribeLoadProblems(const LoadReport& report) {
   const size_t n = report.Problems.size();
   if (n == 0) return {};
-  // Appended piece by piece: gcc 12 at -O3 warns falsely about the chained operator+.
+  // Appended piece by piece: gcc 12 at -O3 warns falsely about text put in
+  // front of a temporary string.
   std::string text = "Eeek! ";
   text += std::to_string(n);
   text += n == 1 ? " problem was found" : " problems were found";
   text += " while reading this file:";
   for (size_t i = 0; i < n && i < kProblemsListed; ++i) {
-    text += "\n" + DescribeProblem(report.Problems[i]);
+    text += '\n';
+    text += DescribeProblem(report.Problems[i]);
   }
-  if (n > kProblemsListed) text += "\n... and " + std::to_string(n - kProblemsListed) + " more.";
+  if (n > kProblemsListed) {
+    text += "\n... and ";
+    text += std::to_string(n - kProblemsListed);
+    text += " more.";
+  }
   return QString::fromUtf8(text);
 }
 
