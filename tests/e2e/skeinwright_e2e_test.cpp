@@ -88,6 +88,10 @@ class XSession {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    // Under LeakSanitizer, leave out what the system's D-Bus library keeps.
+    QString lsan = env.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!lsan.isEmpty()) lsan += QLatin1Char(':');
+    env.insert(QStringLiteral("LSAN_OPTIONS"), lsan + QStringLiteral("suppressions=" SKEIN_SOURCE_DIR "/tests/e2e/lsan.supp"));
     return env;
   }
 
