@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 int32_t OBJFace::LineIndex() const { return doc_->faces_[index_].line; }
 
@@ -78,22 +79,21 @@ void OBJFace::Draw(UVCanvas& canvas, const PixelRect& r) const {
   const double bottom = r.Bottom;
   const double width = static_cast<double>(r.Right - r.Left);
   const double height = static_cast<double>(r.Bottom - r.Top);
-  auto px = [&](size_t i, int& x, int& y) {
-    const OBJVertex& c = values[corner[i]];
-    double fx = left + width * c.U;
-    double fy = bottom - height * c.V;
-    x = ToPixel(fx);
-    y = ToPixel(fy);
-  };
-  int x0, y0;
-  px(0, x0, y0);
-  canvas.MoveTo(x0, y0);
-  for (size_t i = 1; i < n; ++i) {
-    int x, y;
-    px(i, x, y);
-    canvas.LineTo(x, y);
+  // Faces are small; a large one gets room on the heap.
+  constexpr size_t kOnStack = 64;
+  int stack[2 * kOnStack];
+  std::unique_ptr<int[]> heap;
+  int* xy = stack;
+  if (n > kOnStack) {
+    heap = std::make_unique<int[]>(2 * n);
+    xy = heap.get();
   }
-  canvas.LineTo(x0, y0);
+  for (size_t i = 0; i < n; ++i) {
+    const OBJVertex& c = values[corner[i]];
+    xy[2 * i] = ToPixel(left + width * c.U);
+    xy[2 * i + 1] = ToPixel(bottom - height * c.V);
+  }
+  canvas.ClosedPolyline(xy, n);
 }
 
 void OBJFace::CopyUVs(const OBJFace& partner) {

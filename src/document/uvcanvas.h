@@ -2,6 +2,7 @@
 // platform's canvas implements it; the document itself knows no pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A rectangle in pixels; Right and Bottom are one past the last column / row.
@@ -25,4 +26,13 @@ class UVCanvas {
   virtual void MoveTo(int x, int y) = 0;
   // Draws from the pen position to (x, y), leaving out the end pixel.
   virtual void LineTo(int x, int y) = 0;
+  // Moves to the first of the points (x, y pairs) and draws to each further
+  // one and back to the first, so the pen ends there. A canvas may draw the
+  // whole outline in one go; the pixels are those of the single steps.
+  virtual void ClosedPolyline(const int* xy, size_t points) {
+    if (points == 0) return;
+    MoveTo(xy[0], xy[1]);
+    for (size_t i = 1; i < points; ++i) LineTo(xy[2 * i], xy[2 * i + 1]);
+    LineTo(xy[0], xy[1]);
+  }
 };

@@ -150,24 +150,57 @@ void Canvas::MoveTo(int x, int y) {
   penY_ = y;
 }
 
+// The image as one pass of drawing sees it; fetched once per call, as the
+// owner may resize or replace the image between two calls.
+struct Canvas::Surface {
+  uint32_t* bits = nullptr;
+  ptrdiff_t stride = 0;
+  int64_t w = 0;
+  int64_t h = 0;
+};
+
+bool Canvas::GetSurface(Surface& surface) {
+  const QSize size = target_.size();
+  surface.w = size.width();
+  surface.h = size.height();
+  surface.stride = static_cast<ptrdiff_t>(target_.bytesPerLine() / 4);
+  if (surface.stride < surface.w || surface.w <= 0 || surface.h <= 0) return false;  // not 32-bit
+  surface.bits = reinterpret_cast<uint32_t*>(target_.bits());
+  return true;
+}
+
 void Canvas::LineTo(int x, int y) {
-  const int64_t x0 = penX_;
-  const int64_t y0 = penY_;
+  const int x0 = penX_;
+  const int y0 = penY_;
   penX_ = x;
   penY_ = y;
+  Surface surface;
+  if (GetSurface(surface)) Line(surface, x0, y0, x, y);
+}
+
+void Canvas::ClosedPolyline(const int* xy, size_t points) {
+  if (points == 0) return;
+  penX_ = xy[0];
+  penY_ = xy[1];
+  Surface surface;
+  if (!GetSurface(surface)) return;
+  for (size_t i = 1; i < points; ++i) {
+    Line(surface, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
+  }
+  Line(surface, xy[2 * points - 2], xy[2 * points - 1], xy[0], xy[1]);
+}
+
+void Canvas::Line(const Surface& surface, int fromX, int fromY, int x, int y) {
+  const int64_t x0 = fromX;
+  const int64_t y0 = fromY;
   const int64_t dx = x - x0;
   const int64_t dy = y - y0;
   const int64_t adx = dx < 0 ? -dx : dx;
   const int64_t ady = dy < 0 ? -dy : dy;
   if (adx == 0 && ady == 0) return;
-
-  // Asked afresh each time: the owner may resize or replace the image
-  // between two calls.
-  const QSize size = target_.size();
-  const int64_t w = size.width();
-  const int64_t h = size.height();
-  const auto stride = static_cast<ptrdiff_t>(target_.bytesPerLine() / 4);
-  if (stride < w || w <= 0 || h <= 0) return;  // not a 32-bit image
+  const int64_t w = surface.w;
+  const int64_t h = surface.h;
+  const ptrdiff_t stride = surface.stride;
 
   const bool xMajor = adx >= ady;
   Segment s{};
@@ -193,7 +226,7 @@ void Canvas::LineTo(int x, int y) {
     // Near the image: a short segment is cheaper to walk than to clip.
     const int64_t reach = kCheckedStepLimit;
     if (x0 > -reach && x0 < w + reach && y0 > -reach && y0 < h + reach) {
-      uint32_t* bits = reinterpret_cast<uint32_t*>(target_.bits());
+      uint32_t* bits = surface.bits;
       if (xorMode) {
         StepChecked(bits, stride, s, xMajor, xorPixel);
       } else {
@@ -214,7 +247,7 @@ void Canvas::LineTo(int x, int y) {
   const int64_t b = s.b0 + s.sMinor * run.minorOffset;
   const int64_t px = xMajor ? a : b;
   const int64_t py = xMajor ? b : a;
-  uint32_t* p = reinterpret_cast<uint32_t*>(target_.bits()) + py * stride + px;
+  uint32_t* p = surface.bits + py * stride + px;
   const ptrdiff_t majorStep = xMajor ? s.sMajor : s.sMajor * stride;
   const ptrdiff_t minorStep = xMajor ? s.sMinor * stride : s.sMinor;
   if (xorMode) {

@@ -24,6 +24,7 @@ class Canvas final : public UVCanvas {
   void MoveTo(int x, int y) override;
   // End pixel left out; clipped to the image; any int coordinates are safe.
   void LineTo(int x, int y) override;
+  void ClosedPolyline(const int* xy, size_t points) override;
 
   void FillRect(const PixelRect& r, uint32_t rgb);
   // At the image's own size, cut off at the edges.
@@ -35,6 +36,10 @@ class Canvas final : public UVCanvas {
   void DrawFocusRect(const PixelRect& r);
 
  private:
+  struct Surface;
+  bool GetSurface(Surface& s);
+  void Line(const Surface& surface, int x0, int y0, int x1, int y1);
+
   QImage& target_;
   uint32_t pen_ = 0;
   PenMode mode_ = PenMode::Copy;
