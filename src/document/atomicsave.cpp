@@ -40,7 +40,7 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-AtomicSaveResult Failure(int error) { return {false, std::strerror(error)}; }
+AtomicSaveResult Failure(int error) { return {false, std::strerror(error), error}; }
 
 }  // namespace
 

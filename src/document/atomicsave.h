@@ -25,7 +25,8 @@ class FileSink {
 
 struct AtomicSaveResult {
   bool Ok = false;
-  std::string Error;
+  std::string Error;    // the reason, for people
+  int ErrorNumber = 0;  // the errno behind it
 };
 
 // Writes path (through a symbolic link to its target, keeping an existing
