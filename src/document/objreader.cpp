@@ -96,6 +96,48 @@ inline bool ReadPlainCorner(const char*& p, const char* end, int64_t& vertex, in
   return true;
 }
 
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// The numbers of a `vt` line in its common form: plain decimals (sign,
+// digits, point, at most 19 digits in all) between blanks and tabs. One
+// exact division of two exactly held values gives the same double as
+// strtod. False for anything else, which then takes the general reading.
+bool ReadPlainVtNumbers(const char* p, const char* bufferEnd, double out[3]) {
+  int found = 0;
+  for (;;) {
+    while (p < bufferEnd && (*p == ' ' || *p == '\t')) ++p;
+    if (p == bufferEnd || IsLineEnd(*p)) return true;
+    if (found == 3) return true;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    while (p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      ++digits;
+      ++p;
+    }
+    if (p < bufferEnd && *p == '.') {
+      ++p;
+      while (p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++digits;
+        ++decimals;
+        ++p;
+      }
+    }
+    if (digits == 0 || digits > 19 || decimals > 22 || mantissa > (uint64_t{1} << 53)) return false;
+    if (p < bufferEnd && *p != ' ' && *p != '\t' && !IsLineEnd(*p)) return false;
+    const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+    out[found++] = negative ? -magnitude : magnitude;
+  }
+}
+
 // Position in a list of count entries that a 1-based (or, when negative,
 // from-the-end) index names, or -1.
 inline int64_t ResolveIndex(int64_t k, size_t count) {
@@ -346,7 +388,12 @@ uint32_t ObjReader::ValueFor(uint32_t texCoord) {
   }
   if (v >= 0) return static_cast<uint32_t>(v);
   double uv[3] = {0.0, 0.0, 0.0};
-  ReadVtNumbers(doc_.TexCoordText(texCoord), uv);
+  const char* text = doc_.bytes_.data() + doc_.texCoords_[texCoord].begin();
+  const char* bufferEnd = doc_.bytes_.data() + doc_.size_;
+  if (!ReadPlainVtNumbers(text + 3, bufferEnd, uv)) {
+    uv[0] = uv[1] = uv[2] = 0.0;
+    ReadVtNumbers(doc_.TexCoordText(texCoord), uv);
+  }
   const uint32_t made = static_cast<uint32_t>(doc_.values_.size());
   doc_.values_.push_back({uv[0], uv[1]});
   doc_.valueTexCoord_.push_back(texCoord);
