@@ -307,14 +307,32 @@ void ObjReader::HandleGroup(const char* s, size_t len) {
   if (p == name) return;
   std::string_view text(name, static_cast<size_t>(p - name));
   auto found = doc_.groupIndex_.find(FoldName(text));
+  uint32_t group;
   if (found != doc_.groupIndex_.end()) {
-    currentIndex_ = found->second;
+    group = found->second;
   } else {
     doc_.AddGroup(text);
-    currentIndex_ = static_cast<uint32_t>(doc_.groups_.size() - 1);
+    group = static_cast<uint32_t>(doc_.groups_.size() - 1);
   }
-  current_ = doc_.groups_[currentIndex_].get();
+  if (current_ != nullptr && group == currentIndex_) return;  // the same run goes on
+  const bool returning = found != doc_.groupIndex_.end();
+  currentIndex_ = group;
+  current_ = doc_.groups_[group].get();
   runStart_ = static_cast<int32_t>(doc_.values_.size());
+  currentReturning_ = nullptr;
+  if (returning) {
+    auto [entry, made] = returning_.try_emplace(group);
+    if (made) {
+      // First return: index the values of the group's earlier runs.
+      for (size_t r = 0; r < runs_.size(); ++r) {
+        if (runs_[r].group != group) continue;
+        const uint32_t runEnd = r + 1 < runs_.size() ? runs_[r + 1].begin : static_cast<uint32_t>(runStart_);
+        for (uint32_t v = runs_[r].begin; v < runEnd; ++v) entry->second[doc_.valueTexCoord_[v]] = v;
+      }
+    }
+    currentReturning_ = &entry->second;
+  }
+  runs_.push_back({group, static_cast<uint32_t>(runStart_)});
 }
 
 bool ObjReader::HandleFace(const char* s, size_t len, int32_t line) {
@@ -383,10 +401,10 @@ uint32_t ObjReader::ValueFor(uint32_t texCoord) {
   int32_t v = vtLastValue_[texCoord];
   // Values made since the current group became current are its own.
   if (v >= runStart_) return static_cast<uint32_t>(v);
-  while (v >= 0 && valueGroup_[static_cast<size_t>(v)] != currentIndex_) {
-    v = valueNextSameVt_[static_cast<size_t>(v)];
+  if (currentReturning_ != nullptr) {
+    auto found = currentReturning_->find(texCoord);
+    if (found != currentReturning_->end()) return found->second;
   }
-  if (v >= 0) return static_cast<uint32_t>(v);
   double uv[3] = {0.0, 0.0, 0.0};
   const char* text = doc_.bytes_.data() + doc_.texCoords_[texCoord].begin();
   const char* bufferEnd = doc_.bytes_.data() + doc_.size_;
@@ -397,38 +415,45 @@ uint32_t ObjReader::ValueFor(uint32_t texCoord) {
   const uint32_t made = static_cast<uint32_t>(doc_.values_.size());
   doc_.values_.push_back({uv[0], uv[1]});
   doc_.valueTexCoord_.push_back(texCoord);
-  valueGroup_.push_back(currentIndex_);
-  valueNextSameVt_.push_back(vtLastValue_[texCoord]);
   vtLastValue_[texCoord] = static_cast<int32_t>(made);
+  if (currentReturning_ != nullptr) (*currentReturning_)[texCoord] = made;
   return made;
 }
 
 void ObjReader::GatherValuesByGroup() {
   OBJFile& d = doc_;
   const size_t groups = d.groups_.size();
-  const size_t values = d.values_.size();
-  bool ordered = true;
-  for (size_t i = 1; i < values && ordered; ++i) ordered = valueGroup_[i - 1] <= valueGroup_[i];
-  std::vector<uint32_t> begin(groups + 1, 0);
-  for (size_t i = 0; i < values; ++i) ++begin[valueGroup_[i] + 1];
-  for (size_t g = 0; g < groups; ++g) begin[g + 1] += begin[g];
-  for (size_t g = 0; g < groups; ++g) {
-    d.groups_[g]->valueBegin_ = begin[g];
-    d.groups_[g]->valueEnd_ = begin[g + 1];
+  const uint32_t values = static_cast<uint32_t>(d.values_.size());
+  auto runEnd = [&](size_t r) { return r + 1 < runs_.size() ? runs_[r + 1].begin : values; };
+  if (returning_.empty()) {
+    // Every group had one run, and runs come in the order groups were made.
+    for (size_t r = 0; r < runs_.size(); ++r) {
+      d.groups_[runs_[r].group]->valueBegin_ = runs_[r].begin;
+      d.groups_[runs_[r].group]->valueEnd_ = runEnd(r);
+    }
+    return;
   }
-  if (ordered) return;
-  // Interleaved groups: a stable counting sort gives every group one range.
+  // Interleaved groups: lay each group's runs side by side in one range.
+  std::vector<std::vector<size_t>> runsOf(groups);
+  for (size_t r = 0; r < runs_.size(); ++r) runsOf[runs_[r].group].push_back(r);
   FlatArray<uint32_t> moved;
   moved.resize_uninitialized(values);
-  std::vector<uint32_t> next(begin.begin(), begin.end() - 1);
-  for (size_t i = 0; i < values; ++i) moved[i] = next[valueGroup_[i]]++;
   FlatArray<OBJVertex> sortedValues;
   FlatArray<uint32_t> sortedTex;
   sortedValues.resize_uninitialized(values);
   sortedTex.resize_uninitialized(values);
-  for (size_t i = 0; i < values; ++i) {
-    sortedValues[moved[i]] = d.values_[i];
-    sortedTex[moved[i]] = d.valueTexCoord_[i];
+  uint32_t next = 0;
+  for (size_t g = 0; g < groups; ++g) {
+    d.groups_[g]->valueBegin_ = next;
+    for (size_t r : runsOf[g]) {
+      for (uint32_t v = runs_[r].begin; v < runEnd(r); ++v) {
+        moved[v] = next;
+        sortedValues[next] = d.values_[v];
+        sortedTex[next] = d.valueTexCoord_[v];
+        ++next;
+      }
+    }
+    d.groups_[g]->valueEnd_ = next;
   }
   d.values_ = std::move(sortedValues);
   d.valueTexCoord_ = std::move(sortedTex);

@@ -4,6 +4,9 @@
 
 #include "document/objfile.h"
 
+#include <unordered_map>
+#include <vector>
+
 class ObjReader {
  public:
   explicit ObjReader(OBJFile& doc) : doc_(doc) {}
@@ -24,7 +27,15 @@ class ObjReader {
   int32_t runStart_ = 0;  // the first value made since the current group became current
   int64_t line_ = 0;
   std::vector<LoadProblem> problems_;
-  FlatArray<int32_t> vtLastValue_;      // per `vt` line: its newest value, or -1
-  FlatArray<int32_t> valueNextSameVt_;  // per value: the previous value of its `vt` line
-  FlatArray<uint32_t> valueGroup_;      // per value: its group's position
+  FlatArray<int32_t> vtLastValue_;  // per `vt` line: its newest value, or -1
+
+  // The values are made in runs, one each time a group becomes current.
+  struct ValueRun {
+    uint32_t group;
+    uint32_t begin;  // first value of the run; it ends where the next begins
+  };
+  std::vector<ValueRun> runs_;
+  // For groups that became current more than once: their values by `vt` line.
+  std::unordered_map<uint32_t, std::unordered_map<uint32_t, uint32_t>> returning_;
+  std::unordered_map<uint32_t, uint32_t>* currentReturning_ = nullptr;
 };

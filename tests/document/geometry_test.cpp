@@ -302,3 +302,22 @@ TEST(Geometry, EditsMoveEachGroupsOwnCopyOfASharedVtLine) {
   EXPECT_EQ(doc.Group(0).Face(1).UV(0).U, 0.75);
   EXPECT_EQ(doc.Group(1).Face(0).UV(0).U, 0.5);
 }
+
+TEST(Geometry, GroupsThatComeBackKeepOneCopyPerGroup) {
+  // a, b, a again: a's two sections share their copies; b has its own.
+  OBJFile doc;
+  doc.LoadFromBytes("v 0 0 0\nvt 0.5 0.5\nvt 0.1 0.1\ng a\nf 1/1\ng b\nf 1/1 1/2\ng a\nf 1/2 1/1\ng b\nf 1/1\n");
+  OBJGroup& a = *doc.FindGroup("a");
+  OBJGroup& b = *doc.FindGroup("b");
+  a.Move(0.25, 0);
+  EXPECT_EQ(a.Face(0).UV(0).U, 0.75);
+  EXPECT_EQ(a.Face(1).UV(0).U, 0.35);
+  EXPECT_EQ(a.Face(1).UV(1).U, 0.75);
+  EXPECT_EQ(b.Face(0).UV(0).U, 0.5);
+  EXPECT_EQ(b.Face(0).UV(1).U, 0.1);
+  EXPECT_EQ(b.Face(1).UV(0).U, 0.5);
+  b.Flip(0, 1);
+  EXPECT_EQ(b.Face(1).UV(0).U, 0.5);
+  EXPECT_EQ(b.Face(0).UV(1).U, 0.9);
+  ExpectBounds(a, 0.35, 0.1, 0.75, 0.5);
+}
