@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
   const double outMb = static_cast<double>(outSt.st_size) / 1e6;
   std::remove(savePath.c_str());
 
+  // The same bytes without the file system: what formatting alone costs.
+  size_t inMemory = 0;
+  const double toString = Best(repeat, [&] { inMemory = doc->SaveToString().size(); });
+
   const double flip = Best(repeat, [&] { doc->Flip(); });
   UVBounds bounds;
   const double getBounds = Best(
@@ -194,8 +198,9 @@ int main(int argc, char** argv) {
   row("floor (read+memchr)", floor, mb);
   row("Load", load, mb);
   row("StoreTexCoords", store, mb);
-  row("SaveToFile", save, outMb);
+  row("SaveToFile (synced)", save, outMb);
   row("Store+Save", store + save, outMb);
+  row("SaveToString (memory)", toString, static_cast<double>(inMemory) / 1e6);
   row("Flip (whole map)", flip, mb);
   row("GetBounds (whole map)", getBounds, mb);
   std::printf("peak RSS of a load-only process: ru_maxrss %.1f MB (%.2f x file), VmHWM %.1f MB (%.2f x file), "
