@@ -58,6 +58,8 @@ void TSkeinview::CreateMenus() {
   bind(Save1, &TSkeinview::Save1Click);
   bind(SaveAs1, &TSkeinview::SaveAs1Click);
   bind(Close1, &TSkeinview::Close1Click);
+  bind(InfuseMapping1, &TSkeinview::InfuseMapping1Click);
+  bind(SaveBMP1, &TSkeinview::SaveBMP1Click);
   bind(Exit1, &TSkeinview::Exit1Click);
 
   Edit1 = AddMenu(bar, "Edit1", "&Edit");
@@ -93,8 +95,6 @@ void TSkeinview::CreateMenus() {
   bind(Expand1, &TSkeinview::Expand1Click);
   bind(SelectentireUV1, &TSkeinview::SelectentireUV1Click);
 
-  // The background commands and Save Template come with the background
-  // image support; their items stand here so the menu is complete.
   Background1 = AddMenu(bar, "Background1", "&Background");
   SizeWindow2 = AddItem(Background1, "SizeWindow2", "&Size Window...", "Enter a size for the display area");
   N5 = AddSeparator(Background1, "N5");
@@ -108,7 +108,15 @@ void TSkeinview::CreateMenus() {
   ImportBMP1 = AddItem(Background1, "ImportBMP1", "&Import Image...", "Import a background image");
   Remove1 = AddItem(Background1, "Remove1", "&Remove", "Remove the background image");
   Hide1 = AddItem(Background1, "Hide1", "&Hide", "Hide the background image");
-  for (QAction* mode : {DontStretch1, Stretch1, StretchPreserve1}) mode->setCheckable(true);
+  for (QAction* item : {DontStretch1, Stretch1, StretchPreserve1, Hide1}) item->setCheckable(true);
+  bindOpening(Background1, &TSkeinview::Background1Click);
+  bind(SizeWindow2, &TSkeinview::SizeWindow2Click);
+  bind(DontStretch1, &TSkeinview::DontStretch1Click);
+  bind(Stretch1, &TSkeinview::Stretch1Click);
+  bind(StretchPreserve1, &TSkeinview::StretchPreserve1Click);
+  bind(ImportBMP1, &TSkeinview::ImportBMP1Click);
+  bind(Remove1, &TSkeinview::Remove1Click);
+  bind(Hide1, &TSkeinview::Hide1Click);
 
   Tools1 = AddMenu(bar, "Tools1", "&Tools");
   Visibility1 = AddItem(Tools1, "Visibility1", "&Visibility", "Toggle the Visibility tool");

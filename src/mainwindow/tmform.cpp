@@ -26,6 +26,20 @@ TSkeinview::TSkeinview(Prompts& prompts, QWidget* parent)
   SaveDialog1.Filter = QStringLiteral("Wavefront (*.OBJ)|*.OBJ");
   SaveDialog1.DefaultExt = QStringLiteral("OBJ");
   SaveDialog1.OverwritePrompt = false;
+  // Two more formats than the classic five, which keep their places.
+  const QString images = QStringLiteral(
+      "Tagged Image Format (*.TIF)|*.TIF|JPEG (*.JPG)|*.JPG|Compuserve GIF (*.GIF)|*.GIF|"
+      "Windows Bitmap (*.BMP)|*.BMP|Zsoft PaintBrush (*.PCX)|*.PCX|PNG (*.PNG)|*.PNG|"
+      "Truevision TGA (*.TGA)|*.TGA");
+  OpenBackDialog.Filter = images;
+  OpenBackDialog.DefaultExt = QStringLiteral("TIF");
+  OpenBackDialog.MustExist = true;
+  SaveBMPDialog.Filter = images;
+  SaveBMPDialog.DefaultExt = QStringLiteral("TIF");
+  SaveBMPDialog.OverwritePrompt = true;
+  OpenInfuseDialog.Filter = QStringLiteral("Wavefront OBJ (*.OBJ)|*.OBJ");
+  OpenInfuseDialog.DefaultExt = QStringLiteral("OBJ");
+  OpenInfuseDialog.MustExist = true;
 
   CreateMenus();
   RecentFiles = new TMruMenu(this);
@@ -48,6 +62,7 @@ TSkeinview::TSkeinview(Prompts& prompts, QWidget* parent)
   File1Click();
   Edit1Click();
   Tools1Click();
+  Background1Click();
 }
 
 TSkeinview::~TSkeinview() {

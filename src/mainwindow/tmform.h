@@ -106,6 +106,9 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   // The dialogs' file names are the hand-over slots of the open and save paths.
   FileDialogOptions OpenDialog1;
   FileDialogOptions SaveDialog1;
+  FileDialogOptions OpenBackDialog;
+  FileDialogOptions SaveBMPDialog;
+  FileDialogOptions OpenInfuseDialog;
 
   TVisibilityForm* VisibilityForm = nullptr;
   TAboutForm* AboutForm = nullptr;
@@ -125,6 +128,28 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void Exit1Click();
   // Opens the first of the dropped files, after the save prompt.
   void DropFiles(const QStringList& paths);
+  void InfuseMapping1Click();
+  void SaveBMP1Click();
+
+  // --- Background menu.
+  void Background1Click();
+  void SizeWindow2Click();
+  void DontStretch1Click();
+  void Stretch1Click();
+  void StretchPreserve1Click();
+  void ImportBMP1Click();
+  void Remove1Click();
+  void Hide1Click();
+  // The client area as the form counts it: the display area and the status
+  // bar below it, without the menu bar.
+  int ClientWidth() const;
+  int ClientHeight() const;
+  int StatusBarHeight() const;
+  void SetClientWidth(int w);
+  void SetClientHeight(int h);
+  // A single border: the user cannot resize the window by dragging.
+  void SetBorderSingle(bool single);
+  bool BorderSingle() const { return borderSingle_; }
 
   // --- The view.
   PixelRect DisplayRect() const;
@@ -208,4 +233,5 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   // The window's own surface during a drag: BackBuffer plus XOR outlines.
   QImage screen_;
   bool dragFeedback_ = false;
+  bool borderSingle_ = false;
 };
