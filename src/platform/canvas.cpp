@@ -100,15 +100,20 @@ template <typename Plot>
 void Step(uint32_t* p, const Run& run, ptrdiff_t majorStep, ptrdiff_t minorStep,
           int64_t twoMinor, int64_t twoMajor, int64_t tie, Plot plot) {
   int64_t error = run.error;
+  if (twoMinor == 0) {  // straight along the major axis
+    for (int64_t n = run.count; n > 0; --n, p += majorStep) plot(p);
+    return;
+  }
   for (int64_t n = run.count; n > 0; --n) {
     plot(p);
     p += majorStep;
     error += twoMinor;
-    // All ones when the minor coordinate advances; branch-free because the
-    // choice follows the slope, which the predictor cannot learn.
-    const int64_t advance = (tie - error) >> 63;
-    p += minorStep & advance;
-    error -= twoMajor & advance;
+    // Conditional moves rather than a branch: the choice follows the slope,
+    // which the predictor cannot learn; this keeps the chain that carries
+    // the error from one pixel to the next short.
+    const bool advance = error > tie;
+    p += advance ? minorStep : 0;
+    error = advance ? error - twoMajor : error;
   }
 }
 
