@@ -26,6 +26,12 @@ constexpr size_t kPadding = 16;
 // The white space that may follow a keyword (LF and CR never occur inside a line).
 inline bool IsKeywordSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
+// The line starts with the keyword, same case, and white space follows it.
+inline bool IsKeyword(std::string_view line, std::string_view keyword) {
+  return line.size() > keyword.size() && line.substr(0, keyword.size()) == keyword &&
+         IsKeywordSpace(line[keyword.size()]);
+}
+
 // White space as scanf sees it.
 inline bool IsScanSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -272,21 +278,21 @@ bool ObjReader::HandleLine(const char* s, size_t len) {
   const int32_t line = static_cast<int32_t>(line_++);
   if (len < 2) return true;
   const uint64_t begin = static_cast<uint64_t>(s - doc_.bytes_.data());
+  const std::string_view text(s, len);
+  // The first byte picks the keywords worth testing.
   switch (s[0]) {
     case 'g':
-      if (IsKeywordSpace(s[1])) HandleGroup(s, len);
+      if (IsKeyword(text, "g")) HandleGroup(s, len);
       break;
     case 'f':
-      if (IsKeywordSpace(s[1]) || (s[1] == 'o' && len > 2 && IsKeywordSpace(s[2]))) {
-        if (current_ != nullptr) return HandleFace(s, len, line);
-      }
+      if ((IsKeyword(text, "f") || IsKeyword(text, "fo")) && current_ != nullptr) return AddFace(s, len, line);
       break;
     case 'v':
-      if (IsKeywordSpace(s[1])) {
-        doc_.vertices_.push_back(OBJFile::LineRecord::At(begin, line));
-      } else if (s[1] == 't' && len > 2 && IsKeywordSpace(s[2])) {
+      if (IsKeyword(text, "vt")) {
         doc_.texCoords_.push_back(OBJFile::LineRecord::At(begin, line));
         vtLastValue_.push_back(-1);
+      } else if (IsKeyword(text, "v")) {
+        doc_.vertices_.push_back(OBJFile::LineRecord::At(begin, line));
       }
       break;
     default:
@@ -335,7 +341,9 @@ void ObjReader::HandleGroup(const char* s, size_t len) {
   runs_.push_back({group, static_cast<uint32_t>(runStart_)});
 }
 
-bool ObjReader::HandleFace(const char* s, size_t len, int32_t line) {
+// A face line of the current group: the face is kept whatever its corners
+// hold, and what does not resolve is reported.
+bool ObjReader::AddFace(const char* s, size_t len, int32_t line) {
   OBJFile& d = doc_;
   const uint32_t face = static_cast<uint32_t>(d.faces_.size() - 1);
   d.faces_.back().line = line;

@@ -16,7 +16,7 @@ class ObjReader {
   bool SplitLines(const char* bytes, size_t size);
   bool HandleLine(const char* s, size_t len);
   void HandleGroup(const char* s, size_t len);
-  bool HandleFace(const char* s, size_t len, int32_t line);
+  bool AddFace(const char* s, size_t len, int32_t line);
   // The value that corners of the current group naming this `vt` line share.
   uint32_t ValueFor(uint32_t texCoord);
   void GatherValuesByGroup();
