@@ -75,7 +75,7 @@ inline bool ReadPlainField(const char*& p, const char* end, int64_t& value) {
   while (q < end) {
     unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
     if (d > 9) break;
-    v = v * 10 + d;
+    if (q - digits < 18) v = v * 10 + d;  // longer fields take the general reading
     ++q;
   }
   const size_t n = static_cast<size_t>(q - digits);
