@@ -84,6 +84,9 @@ class XSession {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Qt's own file dialogs, whatever desktop the test runs from.
+    env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
     env.insert(QStringLiteral("DISPLAY"), display_);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -137,6 +140,22 @@ int DisplayTop(const QImage& photo) {
 int CountInColumn(const QImage& photo, int viewTop, int x, int y0, int y1, QRgb colour) {
   int n = 0;
   for (int y = y0; y <= y1; ++y) n += (photo.pixel(x, viewTop + y) & 0xFFFFFF) == colour ? 1 : 0;
+  return n;
+}
+
+// The first visible window whose name matches the pattern, waited for.
+std::optional<QString> FindWindow(XSession& x, const QString& xdotool, const QString& pattern) {
+  const auto found = x.Run(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), pattern},
+                           30000);
+  if (!found || found->isEmpty()) return std::nullopt;
+  return found->split(QLatin1Char('\n')).first();
+}
+
+// How many pixels of a box of the display area have the colour.
+int CountInBox(const QImage& photo, int viewTop, int x0, int y0, int x1, int y1, QRgb colour) {
+  int n = 0;
+  for (int x = x0; x <= x1; ++x) n += CountInColumn(photo, viewTop, x, y0, y1, colour);
   return n;
 }
 
@@ -260,6 +279,142 @@ TEST(Skeinwright, PickDragFlipAndSaveUnderX) {
   xdo({QStringLiteral("key"), QStringLiteral("x")});
   ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit";
   EXPECT_EQ(x.App().exitCode(), 0);
+}
+
+// The Visibility tool from the Tools menu by the keyboard, a background
+// imported and a template saved as PNG through the real file dialogs, whose
+// file-name fields are typed into.
+TEST(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+  const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+  ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed beside Xvfb";
+  ASSERT_FALSE(import.isEmpty()) << "ImageMagick's import is needed beside Xvfb";
+
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  if (std::getenv("SKEIN_E2E_KEEP") != nullptr) home.setAutoRemove(false);
+  const QString model = home.filePath(QStringLiteral("house.obj"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SKEIN_SOURCE_DIR "/data/sample.obj"), model));
+  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+  const QString background = home.filePath(QStringLiteral("blue.png"));
+  QImage blue(64, 48, QImage::Format_RGB32);
+  blue.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(blue.save(background, "PNG"));
+  const QString templ = home.filePath(QStringLiteral("template.png"));
+
+  XSession x;
+  ASSERT_TRUE(x.StartServer(xvfb)) << "no Xvfb display could be started";
+  x.StartApp(home.path(), {model});
+  ASSERT_TRUE(x.App().waitForStarted(10000));
+  const auto window = FindWindow(x, xdotool, QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]"));
+  ASSERT_TRUE(window.has_value()) << "the window did not appear with the file's caption";
+  const QString wid = *window;
+
+  const auto photograph = [&](const QString& name) {
+    const QString path = home.filePath(name);
+    EXPECT_TRUE(x.Run(import, {QStringLiteral("-window"), wid, path}).has_value());
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+  };
+  const auto xdo = [&](const QStringList& arguments) {
+    ASSERT_TRUE(x.Run(xdotool, arguments)) << arguments.join(QLatin1Char(' ')).toStdString();
+    Pause(300);
+  };
+  const auto keys = [&](const QString& target, const QStringList& sequence) {
+    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), target});
+    for (const QString& key : sequence) xdo({QStringLiteral("key"), key});
+  };
+  // Types a full path into the dialog's file-name field, which has the focus
+  // when the dialog opens, and accepts it.
+  const auto answerDialog = [&](const QString& title, const QString& path) {
+    const auto dialog = FindWindow(x, xdotool, QStringLiteral("^") + title + QStringLiteral("$"));
+    ASSERT_TRUE(dialog.has_value()) << "no \"" << title.toStdString() << "\" dialog";
+    Pause(500);
+    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *dialog});
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
+    xdo({QStringLiteral("key"), QStringLiteral("Return")});
+  };
+
+  QImage photo = photograph(QStringLiteral("opened.png"));
+  ASSERT_FALSE(photo.isNull());
+  const int viewTop = DisplayTop(photo);
+  ASSERT_GT(viewTop, 0) << "no display area found in the photo";
+  // The door, x 30 .. 90, y 30 .. 130, is drawn black.
+  ASSERT_EQ(CountInColumn(photo, viewTop, 30, 40, 120, 0x000000), 81);
+
+  // Tools, Visibility: the first item of the menu.
+  keys(wid, {QStringLiteral("alt+t"), QStringLiteral("Return")});
+  const auto tool = FindWindow(x, xdotool, QStringLiteral("^Visibility$"));
+  ASSERT_TRUE(tool.has_value()) << "the Visibility tool did not show";
+  // A click on the first row gives the list the keyboard; the door is the
+  // last row: choosing it selects the piece, Space unchecks it.
+  xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), *tool, QStringLiteral("60"),
+       QStringLiteral("36")});
+  xdo({QStringLiteral("click"), QStringLiteral("1")});
+  keys(*tool, {QStringLiteral("End")});
+  photo = photograph(QStringLiteral("door-selected.png"));
+  EXPECT_GT(CountInColumn(photo, viewTop, 30, 40, 120, 0xFF0000), 30) << "the row did not select the door";
+  keys(*tool, {QStringLiteral("space")});
+  photo = photograph(QStringLiteral("door-hidden.png"));
+  // Its lines are gone; only the dotted selection frame stays.
+  EXPECT_EQ(CountInBox(photo, viewTop, 28, 28, 92, 132, 0xFF0000), 0);
+  EXPECT_LT(CountInColumn(photo, viewTop, 30, 40, 120, 0x000000), 60);
+  // The front wall, x 125 .. 225, y 250 .. 350, is still there.
+  EXPECT_EQ(CountInColumn(photo, viewTop, 125, 260, 340, 0x000000), 81);
+
+  // Background, Import Image.
+  keys(wid, {QStringLiteral("alt+b"), QStringLiteral("i")});
+  answerDialog(QStringLiteral("Open"), background);
+  for (int i = 0; i < 50; ++i) {
+    photo = photograph(QStringLiteral("background.png"));
+    if ((photo.pixel(450, viewTop + 495) & 0xFFFFFF) == 0x0000FF) break;
+    Pause(200);
+  }
+  // Stretched over the whole display area, under the wireframe (the tool
+  // window stands over the middle of its lower half).
+  EXPECT_EQ(photo.pixel(2, viewTop + 2) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(photo.pixel(497, viewTop + 497) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(CountInColumn(photo, viewTop, 125, 260, 340, 0x000000), 81);
+
+  // File, Save Template.
+  keys(wid, {QStringLiteral("alt+f"), QStringLiteral("t")});
+  answerDialog(QStringLiteral("Save As"), templ);
+  QImage saved;
+  for (int i = 0; i < 50 && saved.isNull(); ++i) {
+    Pause(200);
+    saved = QImage(templ).convertToFormat(QImage::Format_RGB32);
+  }
+  ASSERT_FALSE(saved.isNull()) << "no template was written";
+  EXPECT_EQ(saved.size(), QSize(500, 500));
+  // White corners: no background and nothing else of the window.
+  for (const QPoint corner : {QPoint(0, 0), QPoint(499, 0), QPoint(0, 499), QPoint(499, 499)}) {
+    EXPECT_EQ(saved.pixel(corner) & 0xFFFFFF, 0xFFFFFFu) << corner.x() << ", " << corner.y();
+  }
+  int black = 0;
+  int other = 0;
+  for (int y = 0; y < 500; ++y) {
+    for (int px = 0; px < 500; ++px) {
+      const QRgb c = saved.pixel(px, y) & 0xFFFFFF;
+      black += c == 0x000000 ? 1 : 0;
+      other += c != 0x000000 && c != 0xFFFFFF ? 1 : 0;
+    }
+  }
+  EXPECT_GT(black, 1000);
+  EXPECT_EQ(other, 0) << "the hidden, selected door or the background is in the template";
+  // The front wall's corners, (125, 250) and (225, 350), are drawn; the door is not.
+  EXPECT_EQ(saved.pixel(125, 250) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(saved.pixel(225, 350) & 0xFFFFFF, 0x000000u);
+  int door = 0;
+  for (int y = 40; y <= 120; ++y) door += (saved.pixel(30, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+  EXPECT_EQ(door, 81);
+
+  // Nothing was changed, so Exit closes at once.
+  keys(wid, {QStringLiteral("alt+f"), QStringLiteral("x")});
+  ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit";
+  EXPECT_EQ(x.App().exitCode(), 0);
+  if (HasFailure()) home.setAutoRemove(false);
 }
 
 int main(int argc, char** argv) {
