@@ -57,27 +57,21 @@ class XSession {
     }
   }
 
-  // Starts Xvfb on the first display number that is free.
+  // Starts Xvfb on a display number that it picks itself and reports, so
+  // that servers started side by side never share one.
   bool StartServer(const QString& xvfb) {
-    for (int n = 97; n < 160; ++n) {
-      if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-          QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-        continue;
-      }
-      server_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      if (!server_.waitForStarted(5000)) return false;
-      for (int i = 0; i < 100 && server_.state() == QProcess::Running; ++i) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-          display_ = QStringLiteral(":%1").arg(n);
-          return true;
-        }
-        Pause(100);
-      }
-      server_.kill();
-      server_.waitForFinished(5000);
+    server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server_.waitForStarted(5000)) return false;
+    QByteArray reported;
+    while (!reported.contains('\n') && server_.state() == QProcess::Running && server_.waitForReadyRead(10000)) {
+      reported += server_.readAllStandardOutput();
     }
-    return false;
+    bool ok = false;
+    const int n = reported.trimmed().toInt(&ok);
+    if (!ok) return false;
+    display_ = QStringLiteral(":%1").arg(n);
+    return true;
   }
 
   QProcessEnvironment Environment(const QString& home) const {
@@ -337,9 +331,14 @@ TEST(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
     xdo({QStringLiteral("key"), QStringLiteral("Return")});
   };
 
-  QImage photo = photograph(QStringLiteral("opened.png"));
-  ASSERT_FALSE(photo.isNull());
-  const int viewTop = DisplayTop(photo);
+  // The window may be mapped before its first paint.
+  QImage photo;
+  int viewTop = -1;
+  for (int i = 0; i < 50 && viewTop <= 0; ++i) {
+    photo = photograph(QStringLiteral("opened.png"));
+    viewTop = photo.isNull() ? -1 : DisplayTop(photo);
+    if (viewTop <= 0) Pause(200);
+  }
   ASSERT_GT(viewTop, 0) << "no display area found in the photo";
   // The door, x 30 .. 90, y 30 .. 130, is drawn black.
   ASSERT_EQ(CountInColumn(photo, viewTop, 30, 40, 120, 0x000000), 81);
