@@ -238,6 +238,7 @@ LoadReport ObjReader::Run() {
   doc_.faces_.shrink_to_fit();
   doc_.cornerValue_.shrink_to_fit();
   doc_.cornerVertex_.shrink_to_fit();
+  for (auto& g : doc_.groups_) g->faces_.shrink_to_fit();
   report.Result = LoadResult::Read;
   report.Problems = std::move(problems_);
   return report;

@@ -27,9 +27,13 @@ inline bool IsMapped(size_t bytes) { return kMapLargeBlocks && bytes >= kMapFrom
 inline size_t RoundToPages(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
 
 void* MapPages(size_t bytes, bool prefault) {
-  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (prefault ? MAP_POPULATE : 0);
-  void* p = ::mmap(nullptr, RoundToPages(bytes), PROT_READ | PROT_WRITE, flags, -1, 0);
+  void* p = ::mmap(nullptr, RoundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  // A block filled at once: large pages mean one fault per 2 MiB instead of
+  // one per 4 KiB.
+  if (prefault) ::madvise(p, RoundToPages(bytes), MADV_HUGEPAGE);
+#endif
   return p;
 }
 
