@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "document/cnumbers.h"
+
 #ifdef SKEIN_CLI_TEMPLATES
 #include "platform/imagelimits.h"
 static_assert(kMaxTemplateSide == kMaxImageSide);
@@ -40,7 +42,13 @@ std::optional<double> ParseFiniteNumber(std::string_view field) {
   double value = 0.0;
   const char* end = field.data() + field.size();
   const auto [ptr, ec] = std::from_chars(field.data(), end, value);
-  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  if (ptr != end) return std::nullopt;
+  // Out of range is also what from_chars says of a number too small for a
+  // double; that one reads as 0 (or the nearest subnormal), as in the tool's
+  // edits. Too large stays an error.
+  if (ec == std::errc::result_out_of_range) value = AtofView(field);
+  else if (ec != std::errc()) return std::nullopt;
+  if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
 

@@ -86,6 +86,9 @@ TEST(CliEdit, WholeMapOperations) {
       {{"--tile"}, kTiled},
       {{"--set-bounds", "0,0,1,2"},
        {{0, 0}, {0.5, 0}, {0.5, 0.8}, {0.5, 1.2}, {1, 1.2}, {1, 2}}},
+      // A number too small for a double is read as 0, as the tool's edits read it.
+      {{"--set-bounds", "1e-400,-1e-999,1,2"},
+       {{0, 0}, {0.5, 0}, {0.5, 0.8}, {0.5, 1.2}, {1, 1.2}, {1, 2}}},
   });
 }
 
