@@ -17,10 +17,9 @@ uint64_t HashBytes(std::string_view s) {
 }
 
 uint64_t FaceKey(const OBJFace& f) {
-  uint64_t h = f.VertexLineCount() * 0x9E3779B97F4A7C15ULL;
-  for (size_t i = 0; i < f.VertexLineCount(); ++i) {
-    h = (h ^ HashBytes(f.VertexLine(i))) * 0x100000001B3ULL + i;
-  }
+  const std::vector<std::string_view> lines = f.VertexLines();
+  uint64_t h = lines.size() * 0x9E3779B97F4A7C15ULL;
+  for (size_t i = 0; i < lines.size(); ++i) h = (h ^ HashBytes(lines[i])) * 0x100000001B3ULL + i;
   return h;
 }
 

@@ -1,11 +1,15 @@
 // Faces and groups as views onto the document's flat arrays.
 #include "document/objfile.h"
 
+#include "document/facecorners.h"
+
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
 
-int32_t OBJFace::LineIndex() const { return doc_->faces_[index_].line; }
+int32_t OBJFace::LineIndex() const { return doc_->LineAt(doc_->faces_[index_].begin()); }
 
 size_t OBJFace::UVCount() const {
   return doc_->faces_[index_ + 1].uvBegin - doc_->faces_[index_].uvBegin;
@@ -20,19 +24,32 @@ int32_t OBJFace::UVLineIndex(size_t i) const {
   return doc_->texCoords_[doc_->valueTexCoord_[value]].line;
 }
 
-size_t OBJFace::VertexLineCount() const {
-  return doc_->faces_[index_ + 1].vertBegin - doc_->faces_[index_].vertBegin;
+std::vector<uint32_t> OBJFile::FaceVertices(uint32_t face) const {
+  const uint64_t begin = faces_[face].begin();
+  // Corners name the `v` lines read before the face line.
+  auto before = std::lower_bound(vertices_.begin(), vertices_.end(), begin,
+                                 [](const LineRecord& r, uint64_t at) { return r.begin() < at; });
+  const size_t count = static_cast<size_t>(before - vertices_.begin());
+  std::vector<uint32_t> out;
+  facecorners::ForEachCorner(bytes_.data() + begin, bytes_.data() + LineEnd(begin), [&](int64_t vertex, int64_t) {
+    int64_t k = facecorners::ResolveIndex(vertex, count);
+    if (k >= 0) out.push_back(static_cast<uint32_t>(k));
+  });
+  return out;
 }
 
-std::string_view OBJFace::VertexLine(size_t i) const {
-  return doc_->VertexText(doc_->cornerVertex_[doc_->faces_[index_].vertBegin + i]);
+std::vector<std::string_view> OBJFace::VertexLines() const {
+  std::vector<std::string_view> out;
+  for (uint32_t k : doc_->FaceVertices(index_)) out.push_back(doc_->VertexText(k));
+  return out;
 }
 
 bool OBJFace::SameVertexLines(const OBJFace& other) const {
-  const size_t n = VertexLineCount();
-  if (n != other.VertexLineCount()) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (VertexLine(i) != other.VertexLine(i)) return false;
+  const std::vector<uint32_t> mine = doc_->FaceVertices(index_);
+  const std::vector<uint32_t> theirs = other.doc_->FaceVertices(other.index_);
+  if (mine.size() != theirs.size()) return false;
+  for (size_t i = 0; i < mine.size(); ++i) {
+    if (doc_->VertexText(mine[i]) != other.doc_->VertexText(theirs[i])) return false;
   }
   return true;
 }

@@ -23,7 +23,6 @@ void OBJFile::Clear() {
   faces_.clear();
   faces_.push_back({0, 0, 0});
   cornerValue_.clear();
-  cornerVertex_.clear();
   values_.clear();
   valueTexCoord_.clear();
   stored_.clear();
@@ -91,20 +90,29 @@ std::string_view OBJFile::TexCoordText(size_t i) const { return Bytes(texCoords_
 
 std::string_view OBJFile::VertexText(size_t i) const { return Bytes(vertices_[i]); }
 
-std::string OBJFile::LineText(size_t i) const {
-  if (lineStarts_.empty() && lineCount_ > 0) {
-    // One scan records where every line starts; only random access needs it.
-    lineStarts_.reserve(lineCount_ + 1);
-    const char* b = bytes_.data();
-    size_t pos = 0;
-    while (pos < size_) {
-      lineStarts_.push_back(pos);
-      while (pos < size_ && b[pos] != '\n' && b[pos] != '\r') ++pos;
-      if (pos < size_ && b[pos] == '\r' && pos + 1 < size_ && b[pos + 1] == '\n') ++pos;
-      if (pos < size_) ++pos;
-    }
-    lineStarts_.push_back(size_);
+void OBJFile::BuildLineStarts() const {
+  if (!lineStarts_.empty() || lineCount_ == 0) return;
+  // One scan records where every line starts; only random access needs it.
+  lineStarts_.reserve(lineCount_ + 1);
+  const char* b = bytes_.data();
+  size_t pos = 0;
+  while (pos < size_) {
+    lineStarts_.push_back(pos);
+    while (pos < size_ && b[pos] != '\n' && b[pos] != '\r') ++pos;
+    if (pos < size_ && b[pos] == '\r' && pos + 1 < size_ && b[pos + 1] == '\n') ++pos;
+    if (pos < size_) ++pos;
   }
+  lineStarts_.push_back(size_);
+}
+
+int32_t OBJFile::LineAt(uint64_t byte) const {
+  BuildLineStarts();
+  auto at = std::lower_bound(lineStarts_.begin(), lineStarts_.end(), byte);
+  return static_cast<int32_t>(at - lineStarts_.begin());
+}
+
+std::string OBJFile::LineText(size_t i) const {
+  BuildLineStarts();
   auto vt = std::lower_bound(texCoords_.begin(), texCoords_.end(), static_cast<int32_t>(i),
                              [](const LineRecord& r, int32_t line) { return r.line < line; });
   if (vt != texCoords_.end() && vt->line == static_cast<int32_t>(i)) {

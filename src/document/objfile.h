@@ -66,9 +66,8 @@ class OBJFace {
   int32_t UVLineIndex(size_t i) const;
 
   // VertexLines: the text of the `v` line of every corner whose vertex index
-  // resolved, in corner order.
-  size_t VertexLineCount() const;
-  std::string_view VertexLine(size_t i) const;
+  // resolved, in corner order. Read again from the face line on each call.
+  std::vector<std::string_view> VertexLines() const;
   bool SameVertexLines(const OBJFace& other) const;
 
   UVBounds GetBounds() const;
@@ -255,10 +254,14 @@ class OBJFile {
       return {static_cast<uint32_t>(begin), static_cast<uint32_t>(begin >> 32), line};
     }
   };
+  // A face: where its line starts in bytes_, and its first texture corner.
+  // Its vertex corners are read again from the line when they are needed
+  // (only to pair faces of two files), which saves keeping them all.
   struct FaceRecord {
-    int32_t line;
-    uint32_t uvBegin;    // first entry of cornerValue_
-    uint32_t vertBegin;  // first entry of cornerVertex_
+    uint32_t beginLow;
+    uint32_t beginHigh;
+    uint32_t uvBegin;  // first entry of cornerValue_
+    uint64_t begin() const { return (static_cast<uint64_t>(beginHigh) << 32) | beginLow; }
   };
   // A `vt` line as the writer last rebuilt it.
   struct StoredVt {
@@ -269,6 +272,9 @@ class OBJFile {
 
   std::string_view Bytes(const LineRecord& r) const;
   size_t LineEnd(size_t begin) const;
+  void BuildLineStarts() const;
+  int32_t LineAt(uint64_t byte) const;  // the line index of the line starting there
+  std::vector<uint32_t> FaceVertices(uint32_t face) const;
   template <class Map>
   bool EveryGroupMapsFinite(Map map) const;
   template <class Sink>
@@ -288,7 +294,6 @@ class OBJFile {
   FlatArray<LineRecord> vertices_;
   FlatArray<FaceRecord> faces_;        // file order, plus one sentinel
   FlatArray<uint32_t> cornerValue_;    // per texture corner: index into values_
-  FlatArray<uint32_t> cornerVertex_;   // per vertex corner: index into vertices_
   FlatArray<OBJVertex> values_;        // coordinate copies, one range per group
   FlatArray<uint32_t> valueTexCoord_;  // per value: index into texCoords_
 

@@ -2,6 +2,7 @@
 #include "document/objreader.h"
 
 #include "document/cnumbers.h"
+#include "document/facecorners.h"
 #include "document/namefold.h"
 #include "document/splitnumbers.h"
 
@@ -35,71 +36,6 @@ inline bool IsKeyword(std::string_view line, std::string_view keyword) {
 // White space as scanf sees it.
 inline bool IsScanSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// A face corner's field as an index number: the text converted like atof and
-// truncated toward zero. Plain digit strings take the fast path.
-constexpr int64_t kNoIndex = INT64_MIN;
-
-inline int64_t FieldIndex(const char* s, size_t n) {
-  if (n == 0) return 0;
-  size_t i = 0;
-  bool negative = false;
-  if (s[0] == '-') {
-    negative = true;
-    i = 1;
-  }
-  if (n - i >= 1 && n - i <= 18) {
-    int64_t v = 0;
-    size_t j = i;
-    for (; j < n; ++j) {
-      unsigned d = static_cast<unsigned char>(s[j]) - '0';
-      if (d > 9) break;
-      v = v * 10 + d;
-    }
-    if (j == n) return negative ? -v : v;
-  }
-  double d = std::trunc(AtofView(std::string_view(s, n)));
-  if (!(d > -9.0e18 && d < 9.0e18)) return kNoIndex;  // also NaN
-  return static_cast<int64_t>(d);
-}
-
-// A field of plain digits with an optional minus, ending at a slash, a
-// blank or the end; p moves past it. False for any other field.
-inline bool ReadPlainField(const char*& p, const char* end, int64_t& value) {
-  const char* q = p;
-  const bool negative = q < end && *q == '-';
-  if (negative) ++q;
-  const char* digits = q;
-  int64_t v = 0;
-  while (q < end) {
-    unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
-    if (d > 9) break;
-    if (q - digits < 18) v = v * 10 + d;  // longer fields take the general reading
-    ++q;
-  }
-  const size_t n = static_cast<size_t>(q - digits);
-  if (n == 0 || n > 18 || (q < end && *q != '/' && *q != ' ')) return false;
-  value = negative ? -v : v;
-  p = q;
-  return true;
-}
-
-// The common corner forms (7, 7/3, 7/3/5, 7//5, with empty fields read as
-// 0) in one pass; p moves to the end of the token. False when the corner
-// needs the general reading.
-inline bool ReadPlainCorner(const char*& p, const char* end, int64_t& vertex, int64_t& texture) {
-  const char* q = p;
-  vertex = 0;
-  texture = 0;
-  if (q < end && *q != '/' && !ReadPlainField(q, end, vertex)) return false;
-  if (q < end && *q == '/') {
-    ++q;
-    if (q < end && *q != '/' && *q != ' ' && !ReadPlainField(q, end, texture)) return false;
-  }
-  while (q < end && *q != ' ') ++q;  // the normal is not used
-  p = q;
-  return true;
 }
 
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -144,14 +80,6 @@ bool ReadPlainVtNumbers(const char* p, const char* bufferEnd, double out[3]) {
   }
 }
 
-// Position in a list of count entries that a 1-based (or, when negative,
-// from-the-end) index names, or -1.
-inline int64_t ResolveIndex(int64_t k, size_t count) {
-  if (k == kNoIndex) return -1;
-  const int64_t c = static_cast<int64_t>(count);
-  k = k < 0 ? k + c : k - 1;
-  return (k >= 0 && k < c) ? k : -1;
-}
 
 }  // namespace
 
@@ -237,7 +165,6 @@ LoadReport ObjReader::Run() {
   doc_.vertices_.shrink_to_fit();
   doc_.faces_.shrink_to_fit();
   doc_.cornerValue_.shrink_to_fit();
-  doc_.cornerVertex_.shrink_to_fit();
   for (auto& g : doc_.groups_) g->faces_.shrink_to_fit();
   report.Result = LoadResult::Read;
   report.Problems = std::move(problems_);
@@ -347,62 +274,33 @@ void ObjReader::HandleGroup(const char* s, size_t len) {
 bool ObjReader::AddFace(const char* s, size_t len, int32_t line) {
   OBJFile& d = doc_;
   const uint32_t face = static_cast<uint32_t>(d.faces_.size() - 1);
-  d.faces_.back().line = line;
+  const uint64_t begin = static_cast<uint64_t>(s - d.bytes_.data());
+  d.faces_.back().beginLow = static_cast<uint32_t>(begin);
+  d.faces_.back().beginHigh = static_cast<uint32_t>(begin >> 32);
   current_->faces_.push_back(face);
 
-  const char* p = s;
-  const char* end = s + len;
-  // Words are cut at blanks only; the first word is the keyword.
-  while (p < end && *p != ' ') ++p;
   size_t corners = 0;
   size_t textures = 0;
   size_t vertices = 0;
   const size_t texCount = d.texCoords_.size();
   const size_t vertCount = d.vertices_.size();
-  for (;;) {
-    while (p < end && *p == ' ') ++p;
-    if (p == end) break;
+  facecorners::ForEachCorner(s, s + len, [&](int64_t vertexNumber, int64_t textureNumber) {
     ++corners;
-    int64_t vertexNumber = 0;
-    int64_t textureNumber = 0;
-    const char* token = p;
-    if (!ReadPlainCorner(p, end, vertexNumber, textureNumber)) {
-      // Anything but plain integers: fields are the texts between slashes
-      // (vertex, texture, normal), each read like atof.
-      p = token;
-      while (p < end && *p != ' ') ++p;
-      const char* f1end = token;
-      while (f1end < p && *f1end != '/') ++f1end;
-      textureNumber = 0;
-      if (f1end < p) {
-        const char* f2 = f1end + 1;
-        const char* f2end = f2;
-        while (f2end < p && *f2end != '/') ++f2end;
-        textureNumber = FieldIndex(f2, static_cast<size_t>(f2end - f2));
-      }
-      vertexNumber = FieldIndex(token, static_cast<size_t>(f1end - token));
-    }
-    int64_t k = ResolveIndex(textureNumber, texCount);
+    int64_t k = facecorners::ResolveIndex(textureNumber, texCount);
     if (k >= 0) {
       d.cornerValue_.push_back(ValueFor(static_cast<uint32_t>(k)));
       ++textures;
     }
-    int64_t v = ResolveIndex(vertexNumber, vertCount);
-    if (v >= 0) {
-      d.cornerVertex_.push_back(static_cast<uint32_t>(v));
+    if (facecorners::ResolveIndex(vertexNumber, vertCount) >= 0) {
       ++vertices;
     } else {
       problems_.push_back({line, ProblemKind::UnresolvedVertex});
     }
-  }
+  });
   if (textures != 0 && textures != corners) problems_.push_back({line, ProblemKind::PartialTexture});
   if (vertices == 0 || vertices != corners) problems_.push_back({line, ProblemKind::MissingVertex});
-  if (d.cornerValue_.size() >= UINT32_MAX || d.cornerVertex_.size() >= UINT32_MAX ||
-      d.faces_.size() >= UINT32_MAX) {
-    return false;
-  }
-  d.faces_.push_back({0, static_cast<uint32_t>(d.cornerValue_.size()),
-                      static_cast<uint32_t>(d.cornerVertex_.size())});
+  if (d.cornerValue_.size() >= UINT32_MAX || d.faces_.size() >= UINT32_MAX) return false;
+  d.faces_.push_back({0, 0, static_cast<uint32_t>(d.cornerValue_.size())});
   return true;
 }
 

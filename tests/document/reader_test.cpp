@@ -88,7 +88,7 @@ TEST(Reader, LongLinesAreReadWhole) {
   EXPECT_EQ(doc.Group(0).Name, std::string(255, 'n'));  // names are cut to 255
   OBJFace f = doc.Group(0).Face(0);
   EXPECT_EQ(f.UVCount(), 600u);
-  EXPECT_EQ(f.VertexLineCount(), 600u);
+  EXPECT_EQ(f.VertexLines().size(), 600u);
   EXPECT_EQ(f.UV(599).U, 0.25);
   EXPECT_EQ(f.UV(599).V, 0.75);
   EXPECT_TRUE(r.Problems.empty());
@@ -211,7 +211,7 @@ TEST(Reader, FaceCornersAndTheirProblems) {
     std::vector<int32_t> uvLines;
     for (size_t i = 0; i < f.UVCount(); ++i) uvLines.push_back(f.UVLineIndex(i));
     EXPECT_EQ(uvLines, c.uvLines) << c.face;
-    EXPECT_EQ(f.VertexLineCount(), c.vertexLines) << c.face;
+    EXPECT_EQ(f.VertexLines().size(), c.vertexLines) << c.face;
     EXPECT_EQ(Kinds(r), c.problems) << c.face;
     for (const auto& p : r.Problems) EXPECT_EQ(p.LineIndex, 7) << c.face;
   }
@@ -244,7 +244,7 @@ TEST(Reader, IndexesResolveAgainstLinesReadSoFar) {
   ASSERT_EQ(doc.FaceCount(), 2u);
   EXPECT_EQ(doc.Group(0).Face(0).UVCount(), 1u);
   EXPECT_EQ(doc.Group(0).Face(1).UVCount(), 3u);
-  EXPECT_EQ(doc.Group(0).Face(1).VertexLine(2), "v 1 1 1");
+  EXPECT_EQ(doc.Group(0).Face(1).VertexLines()[2], "v 1 1 1");
   EXPECT_EQ(Kinds(r), (std::vector<ProblemKind>{ProblemKind::UnresolvedVertex, ProblemKind::PartialTexture,
                                                 ProblemKind::MissingVertex}));
 }
