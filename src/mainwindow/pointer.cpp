@@ -79,6 +79,7 @@ void TSkeinview::SelectGroup(const std::string& name) {
 void TSkeinview::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
   if (button != Qt::LeftButton) return;
   Dragging = false;
+  dragMoved_ = false;
   if (!Document) return;
   const double w = DisplayArea->width();
   const double h = DisplayArea->height();
@@ -130,6 +131,7 @@ void TSkeinview::DragStep(int x, int y) {
   const UVBounds before = Selection->GetBounds();
   const DragBounds moved = DragZone(Grab, {before.MinU, before.MinV, before.MaxU, before.MaxV}, du, dv);
   Selection->SetBounds(moved.MinU, moved.MinV, moved.MaxU, moved.MaxV);
+  dragMoved_ = true;
   if (PositionForm != nullptr && PositionForm->isVisible()) RefreshPositionTool();
   Selection->Draw(screen, r);
   const UVBounds after = Selection->GetBounds();
@@ -148,14 +150,25 @@ void TSkeinview::FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int 
     OBJGroup* g = Document->GroupAt(start, x / static_cast<double>(DisplayArea->width()),
                                     1 - y / static_cast<double>(DisplayArea->height()));
     const std::string name = g != nullptr ? g->Name : std::string();
+    const bool moved = Dragging && dragMoved_;
     SelectGroup(name);
     SelectRow(name);
     RefreshPositionTool();
     Dragging = false;
+    // Drag steps that ended back at the press pixel have still changed the
+    // piece (a left band dragged across and back stays mirrored), so the
+    // change is recorded and the stale picture rendered anew.
+    if (moved) {
+      dragMoved_ = false;
+      Modified = true;
+      RenderView();
+      DisplayArea->update();
+    }
     return;
   }
   if (Dragging) {
     Dragging = false;
+    dragMoved_ = false;
     if (Selection != nullptr) {
       Modified = true;
       RefreshPositionTool();

@@ -233,5 +233,7 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   // The window's own surface during a drag: BackBuffer plus XOR outlines.
   QImage screen_;
   bool dragFeedback_ = false;
+  // A drag step has changed the selection since the press that armed the drag.
+  bool dragMoved_ = false;
   bool borderSingle_ = false;
 };

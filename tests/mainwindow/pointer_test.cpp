@@ -2,6 +2,8 @@
 // and the status line.
 #include <QImage>
 
+#include <vector>
+
 #include "document/objfile.h"
 #include "mainwindow/grabzone.h"
 #include "tools/lpform.h"
@@ -195,14 +197,47 @@ TEST_F(PointerTest, DragFeedbackIsXorOverTheWindowAndTheBackBufferWaitsForTheRel
   EXPECT_EQ(after.pixel(201, 100) & 0xFFFFFF, 0xFFFFFFu);
 }
 
-TEST_F(PointerTest, AReleaseBackAtThePressPixelSelectsOnAndMarksNothing) {
-  Click(200, 250);
-  Hover(250, 200);
-  Press(250, 200);
-  DragTo(260, 200);
-  Release(250, 200);
-  EXPECT_FALSE(window_->Modified);
-  EXPECT_FALSE(window_->ShowsDragFeedback());
+TEST_F(PointerTest, AReleaseAtThePressPixelSelectsOnAndRecordsOnlyARealChange) {
+  // Each case presses on A (selected) where B also lies, or on A's left band,
+  // and releases at the press pixel after the given moves.
+  struct Case {
+    const char* what;
+    int x, y;
+    std::vector<QPoint> moves;
+    const char* selected;
+    bool modified;
+    double minU, maxU;
+  };
+  const Case cases[] = {
+      {"a plain click steps on and changes nothing", 300, 160, {}, "B", false, 0.25, 0.75},
+      {"moved 10 pixels, released without a move back", 300, 160, {{310, 160}}, "B", true, 0.27, 0.77},
+      // Across the right edge and back: the piece stays mirrored and wider.
+      {"left band across and back", 126, 200, {{526, 200}, {126, 200}}, "A", true, -0.05, 1.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(window_->OpenDialog1.FileName);  // fresh coordinates, not modified
+    Click(200, 250);
+    ASSERT_EQ(SelectedName(), "A");
+    Hover(c.x, c.y);
+    Press(c.x, c.y);
+    for (const QPoint& p : c.moves) DragTo(p.x(), p.y());
+    Release(c.x, c.y);
+    EXPECT_EQ(SelectedName(), c.selected);
+    EXPECT_EQ(window_->Modified, c.modified);
+    const UVBounds b = Group("A").GetBounds();
+    EXPECT_NEAR(b.MinU, c.minU, 1e-12);
+    EXPECT_NEAR(b.MaxU, c.maxU, 1e-12);
+    EXPECT_FALSE(window_->ShowsDragFeedback());
+    // A change is rendered: the picture is that of the pieces where they now
+    // are. A plain click only redraws the two pieces, which no test of a
+    // full render can stand for.
+    if (c.modified) {
+      const QImage shown = window_->BackBuffer.copy();
+      window_->RenderView();
+      EXPECT_TRUE(shown == window_->BackBuffer);
+    }
+  }
 }
 
 TEST_F(PointerTest, StatusLineShowsPixelUVAndSelection) {
