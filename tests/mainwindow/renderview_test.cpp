@@ -104,6 +104,10 @@ TEST_F(RenderViewTest, StartsWithAWhiteDisplayAreaOf500By500) {
   EXPECT_EQ(window_->DisplayArea->height(), 500);
   EXPECT_EQ(window_->BackBuffer.size(), QSize(500, 500));
   EXPECT_EQ(window_->DisplayArea->y() + window_->DisplayArea->height(), window_->statusBar()->y());
+  // The form's client area: the display area over a status bar of 19 pixels.
+  EXPECT_EQ(window_->StatusBarHeight(), 19);
+  EXPECT_EQ(window_->ClientWidth(), 500);
+  EXPECT_EQ(window_->ClientHeight(), 519);
   QImage white(500, 500, QImage::Format_RGB32);
   white.fill(QColor(255, 255, 255));
   EXPECT_EQ(FirstDifference(window_->BackBuffer, white), "");
