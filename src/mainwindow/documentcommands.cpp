@@ -142,8 +142,12 @@ void TSkeinview::SaveAs1Click() {
   if (!Document) return;
   const std::optional<QString> chosen = prompts_.GetSaveFileName(SaveDialog1);
   if (!chosen) return;
+  const QString previous = SaveDialog1.FileName;
   SaveDialog1.FileName = *chosen;
-  SaveUnderName();
+  // A name that could not be written does not become the save path: a later
+  // Save would write there and clear Modified while the caption still names
+  // the file the edits never reached.
+  if (!SaveUnderName()) SaveDialog1.FileName = previous;
 }
 
 void TSkeinview::Close1Click() {

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -149,7 +149,8 @@ TEST_F(DocumentCommandsTest, SaveAsOverwritesWithoutAskingAndSaveThenUsesTheNewN
 }
 
 TEST_F(DocumentCommandsTest, AFailedSaveSaysWhyAndKeepsTheChangesAndTheWaitingActionBack) {
-  const QString path = WriteFile(QStringLiteral("small.obj"), kSmall);
+  ASSERT_TRUE(QDir(TempPath(QString())).mkdir(QStringLiteral("models")));
+  const QString path = WriteFile(QStringLiteral("models/small.obj"), kSmall);
   const QString unwritable = TempPath(QStringLiteral("no such folder/out.obj"));
   Open(path);
   Change();
@@ -162,8 +163,11 @@ TEST_F(DocumentCommandsTest, AFailedSaveSaysWhyAndKeepsTheChangesAndTheWaitingAc
   EXPECT_GT(Messages()[0].size(), (QStringLiteral("Error saving file: ") + unwritable).size());
   EXPECT_TRUE(window_->Modified);
   EXPECT_EQ(window_->windowTitle(), caption);
+  // The save path stays the file the caption names.
+  EXPECT_EQ(window_->SaveDialog1.FileName, path);
 
-  // Save to the same name fails the same way and keeps Modified.
+  // With the file's folder gone, Save fails too and keeps Modified.
+  ASSERT_TRUE(QDir(TempPath(QString())).rename(QStringLiteral("models"), QStringLiteral("moved")));
   window_->Save1Click();
   EXPECT_EQ(Messages().size(), 2);
   EXPECT_TRUE(window_->Modified);
