@@ -183,12 +183,59 @@ void Canvas::LineTo(int x, int y) {
   if (GetSurface(surface)) Line(surface, x0, y0, x, y);
 }
 
+namespace {
+
+// One segment whose two ends lie inside the image: no clipping, no checks.
+template <typename Plot>
+inline void InsideSegment(uint32_t* bits, ptrdiff_t stride, int x0, int y0, int x1, int y1, Plot plot) {
+  const int64_t dx = int64_t{x1} - x0;
+  const int64_t dy = int64_t{y1} - y0;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int64_t ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const int64_t major = xMajor ? adx : ady;
+  if (major == 0) return;
+  const int64_t minor = xMajor ? ady : adx;
+  const int sMajor = Sign(xMajor ? dx : dy);
+  const int sMinor = Sign(xMajor ? dy : dx);
+  Run run;
+  run.count = major;
+  const ptrdiff_t majorStep = xMajor ? sMajor : sMajor * stride;
+  const ptrdiff_t minorStep = xMajor ? sMinor * stride : sMinor;
+  const int64_t tie = sMinor > 0 ? major : major - 1;
+  Step(bits + int64_t{y0} * stride + x0, run, majorStep, minorStep, 2 * minor, 2 * major, tie, plot);
+}
+
+template <typename Plot>
+void InsideOutline(uint32_t* bits, ptrdiff_t stride, const int* xy, size_t points, Plot plot) {
+  for (size_t i = 1; i < points; ++i) {
+    InsideSegment(bits, stride, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], plot);
+  }
+  InsideSegment(bits, stride, xy[2 * points - 2], xy[2 * points - 1], xy[0], xy[1], plot);
+}
+
+}  // namespace
+
 void Canvas::ClosedPolyline(const int* xy, size_t points) {
   if (points == 0) return;
   penX_ = xy[0];
   penY_ = xy[1];
   Surface surface;
   if (!GetSurface(surface)) return;
+  // Most outlines lie wholly inside the image: their segments need no clipping.
+  bool inside = true;
+  for (size_t i = 0; i < points && inside; ++i) {
+    inside = xy[2 * i] >= 0 && xy[2 * i] < surface.w && xy[2 * i + 1] >= 0 && xy[2 * i + 1] < surface.h;
+  }
+  if (inside) {
+    const uint32_t pen = pen_;
+    if (mode_ == PenMode::Xor) {
+      InsideOutline(surface.bits, surface.stride, xy, points, [pen](uint32_t* q) { *q ^= pen; });
+    } else {
+      InsideOutline(surface.bits, surface.stride, xy, points, [value = kOpaque | pen](uint32_t* q) { *q = value; });
+    }
+    return;
+  }
   for (size_t i = 1; i < points; ++i) {
     Line(surface, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
   }
