@@ -211,6 +211,36 @@ TEST(CanvasLineTo, ClosedFacesInXorMarkEachCornerOnceAndUndoThemselves) {
   }
 }
 
+TEST(CanvasClosedPolyline, DrawsTheSamePixelsAsItsSegments) {
+  // Outlines inside the image take a path of their own; partly outside ones
+  // the clipped one. Both must equal moving and drawing segment by segment.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> inside(0, 39);
+  std::uniform_int_distribution<int> around(-30, 70);
+  for (int round = 0; round < 300; ++round) {
+    const bool wholly = round % 2 == 0;
+    std::vector<int> xy;
+    const int points = 1 + round % 6;
+    for (int i = 0; i < 2 * points; ++i) xy.push_back(wholly ? inside(random) : around(random));
+    for (Canvas::PenMode mode : {Canvas::PenMode::Copy, Canvas::PenMode::Xor}) {
+      const QImage original = NoiseImage(40, 40, static_cast<uint32_t>(round));
+      QImage byPolyline = original;
+      QImage bySegments = original;
+      Canvas polyline(byPolyline);
+      Canvas segments(bySegments);
+      for (Canvas* c : {&polyline, &segments}) {
+        c->SetPenMode(mode);
+        c->SetPenColor(0x3366CC);
+      }
+      polyline.ClosedPolyline(xy.data(), static_cast<size_t>(points));
+      std::vector<Pixel> corners;
+      for (int i = 0; i < points; ++i) corners.push_back({xy[2 * i], xy[2 * i + 1]});
+      DrawClosed(segments, corners);
+      EXPECT_EQ(byPolyline, bySegments) << "round " << round;
+    }
+  }
+}
+
 TEST(CanvasLineTo, DrawsIntoASharedImageWithoutTouchingTheCopy) {
   QImage image = WhiteImage(4, 4);
   const QImage copy = image;  // implicitly shared until written
