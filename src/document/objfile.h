@@ -2,9 +2,10 @@
 // and `v` lines, its groups and their faces, with each face's own copies of
 // its texture coordinates.
 //
-// Storage is flat: the file's bytes live in one buffer and lines are offsets
-// into it; faces, corners and coordinate values are plain arrays owned by the
-// document. `OBJFace` is a small handle onto one face of those arrays.
+// Storage is flat: the file's bytes live in one buffer, and the `vt` lines,
+// `v` lines and faces are records of where their line starts in it; corners
+// and coordinate values are plain arrays owned by the document. `OBJFace` is
+// a small handle onto one face of those arrays.
 //
 // Texture values are shared by the corners of one group that name the same
 // `vt` line: every edit on a group or on the document applies the same change
@@ -75,8 +76,8 @@ class OBJFace {
   void CornerToPixel(size_t i, const PixelRect& rect, double& x, double& y) const;
   void Draw(UVCanvas& canvas, const PixelRect& rect) const;
 
-  // Copies U and V of the partner's UVs into this face's, entry by entry
-  // (the partner must have at least as many entries).
+  // Copies U and V of the partner's UVs into this face's, entry by entry;
+  // entries beyond the partner's count keep their values.
   void CopyUVs(const OBJFace& partner);
 
   uint32_t Index() const { return index_; }
