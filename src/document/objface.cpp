@@ -76,17 +76,6 @@ void OBJFace::CornerToPixel(size_t i, const PixelRect& r, double& x, double& y) 
   y = r.Bottom - static_cast<double>(r.Bottom - r.Top) * c.V;
 }
 
-namespace {
-
-// Truncation toward zero; positions that do not fit an int are pinned to its range.
-inline int ToPixel(double d) {
-  if (d >= 2147483647.0) return 2147483647;
-  if (d > -2147483648.0) return static_cast<int>(d);
-  return d <= -2147483648.0 ? -2147483647 - 1 : 0;  // NaN gives 0
-}
-
-}  // namespace
-
 void OBJFace::Draw(UVCanvas& canvas, const PixelRect& r) const {
   const size_t n = UVCount();
   if (n == 0) return;
@@ -107,8 +96,8 @@ void OBJFace::Draw(UVCanvas& canvas, const PixelRect& r) const {
   }
   for (size_t i = 0; i < n; ++i) {
     const OBJVertex& c = values[corner[i]];
-    xy[2 * i] = ToPixel(left + width * c.U);
-    xy[2 * i + 1] = ToPixel(bottom - height * c.V);
+    xy[2 * i] = TruncToPixel(left + width * c.U);
+    xy[2 * i + 1] = TruncToPixel(bottom - height * c.V);
   }
   canvas.ClosedPolyline(xy, n);
 }

@@ -2,6 +2,7 @@
 // platform's canvas implements it; the document itself knows no pixels.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +13,17 @@ struct PixelRect {
   int Right = 0;
   int Bottom = 0;
 };
+
+// A UV-to-pixel coordinate as a pixel: truncated toward zero; values far
+// beyond any display are held at a large in-range value (far enough from the
+// int limits that frame arithmetic such as + 1 cannot overflow), NaN gives 0.
+inline int TruncToPixel(double value) {
+  constexpr double kLimit = 1 << 30;
+  if (std::isnan(value)) return 0;
+  if (value > kLimit) return static_cast<int>(kLimit);
+  if (value < -kLimit) return -static_cast<int>(kLimit);
+  return static_cast<int>(value);
+}
 
 // Colours are 0xRRGGBB.
 inline constexpr uint32_t kBlack = 0x000000;

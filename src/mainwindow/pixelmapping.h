@@ -3,10 +3,6 @@
 
 #include "document/uvcanvas.h"
 
-// Truncation toward zero, as every UV-to-pixel conversion does; values that
-// do not fit are held at a large in-range value instead of overflowing.
-int TruncToPixel(double value);
-
 // The selection frame of a UV box on a display area w x h: Left and Top are
 // the pixels of the extreme corners, Right and Bottom one past them.
 PixelRect UVBoxToRect(int w, int h, double minU, double minV, double maxU, double maxV);
