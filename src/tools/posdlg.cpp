@@ -31,6 +31,8 @@ QLabel* AddEditRow(QGridLayout* grid, int row, const char* labelName, const QStr
 // rather than becoming infinite.
 double PixelsToUV(double value, double extent) { return extent != 0.0 ? value / extent : value; }
 double UVToPixels(double value, double extent) { return value * extent; }
+// Undoes an Apply's PixelsToUV, including its skip of a zero extent.
+double UndoPixelsToUV(double value, double extent) { return extent != 0.0 ? value * extent : value; }
 
 }  // namespace
 
@@ -85,6 +87,13 @@ double TPositionForm::ViewHeight() const {
   return static_cast<double>(ViewRect.Bottom) - static_cast<double>(ViewRect.Top);
 }
 
+void TPositionForm::ConvertBounds(double (*convert)(double value, double extent)) {
+  BoundLeft = convert(BoundLeft, ViewWidth());
+  BoundRight = convert(BoundRight, ViewWidth());
+  BoundTop = convert(BoundTop, ViewHeight());
+  BoundBottom = convert(BoundBottom, ViewHeight());
+}
+
 void TPositionForm::ShowBounds(const PixelRect& rect, double MinU, double MinV, double MaxU,
                                double MaxV) {
   holdsAppliedBox_ = false;
@@ -94,10 +103,7 @@ void TPositionForm::ShowBounds(const PixelRect& rect, double MinU, double MinV, 
   BoundBottom = MaxV;
   ViewRect = rect;
   if (UnitsGroup->ItemIndex() == kPixels) {
-    BoundLeft = UVToPixels(BoundLeft, ViewWidth());
-    BoundRight = UVToPixels(BoundRight, ViewWidth());
-    BoundTop = UVToPixels(BoundTop, ViewHeight());
-    BoundBottom = UVToPixels(BoundBottom, ViewHeight());
+    ConvertBounds(UVToPixels);
   }
   if (TypeGroup->ItemIndex() == kWidthHeight) {
     BoundRight = BoundRight - BoundLeft;
@@ -132,27 +138,16 @@ void TPositionForm::UnitsGroupClick() {
   BoundBottom = ReadBound(BottomEdit->text());
   // A width scales like an edge, so both modes use the same factors.
   if (UnitsGroup->ItemIndex() == kUVCoords) {
-    BoundLeft = PixelsToUV(BoundLeft, ViewWidth());
-    BoundRight = PixelsToUV(BoundRight, ViewWidth());
-    BoundTop = PixelsToUV(BoundTop, ViewHeight());
-    BoundBottom = PixelsToUV(BoundBottom, ViewHeight());
+    ConvertBounds(PixelsToUV);
   } else {
-    BoundLeft = UVToPixels(BoundLeft, ViewWidth());
-    BoundRight = UVToPixels(BoundRight, ViewWidth());
-    BoundTop = UVToPixels(BoundTop, ViewHeight());
-    BoundBottom = UVToPixels(BoundBottom, ViewHeight());
+    ConvertBounds(UVToPixels);
   }
   UpdateEdits();
 }
 
 void TPositionForm::RestoreShownBounds(int mode) {
   if (UnitsGroup->ItemIndex() == kPixels) {
-    // Undoes the Apply's division (which a zero extent skipped).
-    auto back = [](double value, double extent) { return extent != 0.0 ? value * extent : value; };
-    BoundLeft = back(BoundLeft, ViewWidth());
-    BoundRight = back(BoundRight, ViewWidth());
-    BoundTop = back(BoundTop, ViewHeight());
-    BoundBottom = back(BoundBottom, ViewHeight());
+    ConvertBounds(UndoPixelsToUV);
   }
   if (mode == kWidthHeight) {
     BoundRight = BoundRight - BoundLeft;
@@ -192,10 +187,7 @@ void TPositionForm::ApplyButtonClick() {
     BoundBottom = BoundTop + BoundBottom;
   }
   if (UnitsGroup->ItemIndex() == kPixels) {
-    BoundLeft = PixelsToUV(BoundLeft, ViewWidth());
-    BoundRight = PixelsToUV(BoundRight, ViewWidth());
-    BoundTop = PixelsToUV(BoundTop, ViewHeight());
-    BoundBottom = PixelsToUV(BoundBottom, ViewHeight());
+    ConvertBounds(PixelsToUV);
   }
   holdsAppliedBox_ = true;
   host_.ApplyPositionTool();

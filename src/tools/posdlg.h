@@ -56,6 +56,9 @@ class TPositionForm : public QDialog {
  private:
   double ViewWidth() const;
   double ViewHeight() const;
+  // Applies convert(value, extent) to the four members: Left and Right with
+  // the view's width, Top and Bottom with its height.
+  void ConvertBounds(double (*convert)(double value, double extent));
   // Brings the members back from the applied UV corners to the units shown
   // and the given mode.
   void RestoreShownBounds(int mode);
