@@ -10,6 +10,20 @@ namespace {
 
 std::string FileNameBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// Stores the edited coordinates and writes the document to path; a failure
+// is told to the user.
+bool WriteDocument(OBJFile& document, Prompts& prompts, const QString& path) {
+  const std::string bytes = FileNameBytes(path);
+  SaveReport saved;
+  {
+    BusyCursor busy;
+    document.StoreTexCoords();
+    saved = document.SaveToFile(bytes);
+  }
+  if (!saved) prompts.ShowMessage(SaveErrorText(bytes, saved.Error));
+  return static_cast<bool>(saved);
+}
+
 }  // namespace
 
 void TSkeinview::File1Click() {
@@ -104,17 +118,7 @@ bool TSkeinview::SaveUnderName() {
     SaveDialog1.FileName = *chosen;
   }
   if (!Document) return false;
-  const std::string bytes = FileNameBytes(SaveDialog1.FileName);
-  SaveReport saved;
-  {
-    BusyCursor busy;
-    Document->StoreTexCoords();
-    saved = Document->SaveToFile(bytes);
-  }
-  if (!saved) {
-    prompts_.ShowMessage(SaveErrorText(bytes, saved.Error));
-    return false;
-  }
+  if (!WriteDocument(*Document, prompts_, SaveDialog1.FileName)) return false;
   OpenDialog1.FileName = SaveDialog1.FileName;
   setWindowTitle(CaptionFor(SaveDialog1.FileName));
   AddRecentFile(SaveDialog1.FileName);
@@ -124,18 +128,7 @@ bool TSkeinview::SaveUnderName() {
 
 void TSkeinview::Save1Click() {
   if (!Document) return;
-  const std::string bytes = FileNameBytes(SaveDialog1.FileName);
-  SaveReport saved;
-  {
-    BusyCursor busy;
-    Document->StoreTexCoords();
-    saved = Document->SaveToFile(bytes);
-  }
-  if (saved) {
-    Modified = false;
-  } else {
-    prompts_.ShowMessage(SaveErrorText(bytes, saved.Error));
-  }
+  if (WriteDocument(*Document, prompts_, SaveDialog1.FileName)) Modified = false;
 }
 
 void TSkeinview::SaveAs1Click() {
