@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <system_error>
+
+#include "platform/replacefile.h"
 
 namespace {
 
@@ -63,13 +66,11 @@ QString ExecutableDir(const QString& executablePath) {
 
 void WriteAtomically(const QString& dir, const QString& name, const QByteArray& content) {
   if (!QDir().mkpath(dir)) return;
-  QSaveFile file(dir + QLatin1Char('/') + name);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  if (file.write(content) != content.size()) {
-    file.cancelWriting();
-    return;
+  try {
+    ReplaceFileContent(dir + QLatin1Char('/') + name, content.constData(), static_cast<size_t>(content.size()));
+  } catch (const std::system_error&) {
+    // A failed write leaves the old file; nothing to report.
   }
-  file.commit();  // a failed commit leaves the old file; nothing to report
 }
 
 QByteArray MimePackage() {
