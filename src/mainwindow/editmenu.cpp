@@ -72,5 +72,4 @@ void TSkeinview::SelectentireUV1Click() {
   if (!Document) return;
   SelectGroup(std::string());
   SelectRow(std::string());
-  RefreshPositionTool();
 }

@@ -88,7 +88,6 @@ void TSkeinview::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
   const std::string name = g != nullptr ? g->Name : std::string();
   SelectGroup(name);
   SelectRow(name);
-  RefreshPositionTool();
   if (Selection != nullptr && GrabZoneAt(*Selection, x, y) != gzNone) {
     PressX = LastX = x;
     PressY = LastY = y;
@@ -153,7 +152,6 @@ void TSkeinview::FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int 
     const bool moved = Dragging && dragMoved_;
     SelectGroup(name);
     SelectRow(name);
-    RefreshPositionTool();
     Dragging = false;
     // Drag steps that ended back at the press pixel have still changed the
     // piece (a left band dragged across and back stays mirrored), so the
