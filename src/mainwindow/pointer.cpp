@@ -76,18 +76,21 @@ void TSkeinview::SelectGroup(const std::string& name) {
   ShowStatus(-1, -1);
 }
 
+void TSkeinview::SelectGroupAt(OBJGroup* start, int x, int y) {
+  OBJGroup* g = Document->GroupAt(start, x / static_cast<double>(DisplayArea->width()),
+                                  1 - y / static_cast<double>(DisplayArea->height()));
+  const std::string name = g != nullptr ? g->Name : std::string();
+  SelectGroup(name);
+  SelectRow(name);
+}
+
 void TSkeinview::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
   if (button != Qt::LeftButton) return;
   Dragging = false;
   dragMoved_ = false;
   if (!Document) return;
-  const double w = DisplayArea->width();
-  const double h = DisplayArea->height();
   // Searching from the selection keeps a pressed selected piece selected.
-  OBJGroup* g = Document->GroupAt(Selection, x / w, 1 - y / h);
-  const std::string name = g != nullptr ? g->Name : std::string();
-  SelectGroup(name);
-  SelectRow(name);
+  SelectGroupAt(Selection, x, y);
   if (Selection != nullptr && GrabZoneAt(*Selection, x, y) != gzNone) {
     PressX = LastX = x;
     PressY = LastY = y;
@@ -145,13 +148,8 @@ void TSkeinview::FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int 
   if (button != Qt::LeftButton || !Document) return;
   if (x == PressX && y == PressY) {
     // A click without movement steps on to the next piece under the pointer.
-    OBJGroup* start = Document->NextVisibleGroup(Selection);
-    OBJGroup* g = Document->GroupAt(start, x / static_cast<double>(DisplayArea->width()),
-                                    1 - y / static_cast<double>(DisplayArea->height()));
-    const std::string name = g != nullptr ? g->Name : std::string();
     const bool moved = Dragging && dragMoved_;
-    SelectGroup(name);
-    SelectRow(name);
+    SelectGroupAt(Document->NextVisibleGroup(Selection), x, y);
     Dragging = false;
     // Drag steps that ended back at the press pixel have still changed the
     // piece (a left band dragged across and back stays mirrored), so the

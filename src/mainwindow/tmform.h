@@ -217,6 +217,9 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void ShowLoadFailure(const LoadReport& report, const std::string& path);
   void EndDragFeedback();
   void DragStep(int x, int y);
+  // Selects, in the view and the Visibility tool, the group GroupAt finds
+  // under (x, y) searching from start, or the entire UV when there is none.
+  void SelectGroupAt(OBJGroup* start, int x, int y);
   // Runs a handler; an exception it raises is shown and the program goes on.
   void Guarded(const std::function<void()>& handler);
 
