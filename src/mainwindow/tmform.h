@@ -19,7 +19,6 @@
 #include "tools/toolhost.h"
 
 class Canvas;
-struct LoadReport;
 class OBJFile;
 class OBJGroup;
 class QAction;
@@ -214,7 +213,6 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void FillVisibilityRows();
   void HideTools();
   void AddRecentFile(const QString& path);
-  void ShowLoadFailure(const LoadReport& report, const std::string& path);
   void EndDragFeedback();
   void DragStep(int x, int y);
   // Selects, in the view and the Visibility tool, the group GroupAt finds
