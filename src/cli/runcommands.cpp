@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr std::string_view kNotSimilar =
-    "Could not infuse UV map, these do not seem to be similar OBJ files";
-
 void PrintLine(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fputc('\n', stream);
@@ -68,7 +65,7 @@ int Infuse(OBJFile& source, const std::string& targetPath, std::FILE* err) {
   OBJFile target;
   if (const int status = LoadReporting(target, targetPath, err); status != kExitOk) return status;
   if (!target.InfuseFrom(source)) {
-    PrintLine(err, kNotSimilar);
+    PrintLine(err, kNotSimilarMessage);
     return kExitNotSimilar;
   }
   return SaveReporting(target, targetPath, err);

@@ -171,6 +171,10 @@ struct SaveReport {
   explicit operator bool() const { return Ok; }
 };
 
+// What callers tell the user when InfuseFrom finds the two files unlike.
+inline constexpr std::string_view kNotSimilarMessage =
+    "Could not infuse UV map, these do not seem to be similar OBJ files";
+
 // The web address written into the second header line of saved files.
 inline constexpr std::string_view kProjectWebAddress = "https://skeinwright.org";
 

@@ -8,12 +8,6 @@
 #include "mainwindow/loadmessages.h"
 #include "mainwindow/tmform.h"
 
-namespace {
-
-const char* const kNotSimilarText = "Could not infuse UV map, these do not seem to be similar OBJ files";
-
-}  // namespace
-
 void TSkeinview::InfuseMapping1Click() {
   if (!Document) return;
   const std::optional<QString> chosen = prompts_.GetOpenFileName(OpenInfuseDialog);
@@ -44,7 +38,7 @@ void TSkeinview::InfuseMapping1Click() {
   const QString problems = DescribeLoadProblems(report);
   if (!problems.isEmpty()) prompts_.ShowMessage(problems);
   if (!similar) {
-    prompts_.ShowMessage(QString::fromUtf8(kNotSimilarText));
+    prompts_.ShowMessage(QString::fromUtf8(kNotSimilarMessage.data(), static_cast<qsizetype>(kNotSimilarMessage.size())));
   } else if (!saved) {
     prompts_.ShowMessage(SaveErrorText(bytes, saved.Error));
   }
