@@ -155,13 +155,24 @@ int CountInBox(const QImage& photo, int viewTop, int x0, int y0, int x1, int y1,
 
 }  // namespace
 
-TEST(Skeinwright, PickDragFlipAndSaveUnderX) {
-  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-  const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
-  ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed beside Xvfb";
-  ASSERT_FALSE(import.isEmpty()) << "ImageMagick's import is needed beside Xvfb";
+// The X server, input and photo tools both tests drive the program with.
+class Skeinwright : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed beside Xvfb";
+    ASSERT_FALSE(import.isEmpty()) << "ImageMagick's import is needed beside Xvfb";
+  }
+
+  QString xvfb;
+  QString xdotool;
+  QString import;
+};
+
+TEST_F(Skeinwright, PickDragFlipAndSaveUnderX) {
 
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
@@ -179,11 +190,9 @@ TEST(Skeinwright, PickDragFlipAndSaveUnderX) {
   x.StartApp(home.path(), {model});
   ASSERT_TRUE(x.App().waitForStarted(10000));
 
-  const auto window = x.Run(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                      QStringLiteral("--name"), QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]")},
-                            30000);
-  ASSERT_TRUE(window.has_value() && !window->isEmpty()) << "the window did not appear with the file's caption";
-  const QString wid = window->split(QLatin1Char('\n')).first();
+  const auto window = FindWindow(x, xdotool, QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]"));
+  ASSERT_TRUE(window.has_value()) << "the window did not appear with the file's caption";
+  const QString wid = *window;
 
   const auto geometry = x.Run(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), wid});
   ASSERT_TRUE(geometry.has_value());
@@ -278,13 +287,7 @@ TEST(Skeinwright, PickDragFlipAndSaveUnderX) {
 // The Visibility tool from the Tools menu by the keyboard, a background
 // imported and a template saved as PNG through the real file dialogs, whose
 // file-name fields are typed into.
-TEST(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
-  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-  const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
-  ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed beside Xvfb";
-  ASSERT_FALSE(import.isEmpty()) << "ImageMagick's import is needed beside Xvfb";
+TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
 
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
