@@ -1,0 +1,59 @@
+#include "document/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+TEST(ForEachPart, RunsEveryPartExactlyOnceAtAnyThreadCount) {
+  for (unsigned threads : {0u, 1u, 2u, 3u, 15u, 64u}) {
+    for (size_t parts : {size_t{0}, size_t{1}, size_t{2}, size_t{7}, size_t{1000}}) {
+      std::vector<std::atomic<int>> runs(parts);
+      ForEachPart(parts, threads, [&](size_t part) { runs[part].fetch_add(1); });
+      for (size_t i = 0; i < parts; ++i) ASSERT_EQ(runs[i].load(), 1) << threads << " threads, part " << i;
+    }
+  }
+}
+
+TEST(ForEachPart, UsesMoreThanTheCallingThread) {
+  // Two parts that each wait for the other can only finish side by side.
+  std::atomic<int> arrived{0};
+  std::set<std::thread::id> ids;
+  std::mutex lock;
+  ForEachPart(2, 2, [&](size_t) {
+    arrived.fetch_add(1);
+    while (arrived.load() < 2) std::this_thread::yield();
+    const std::lock_guard<std::mutex> hold(lock);
+    ids.insert(std::this_thread::get_id());
+  });
+  EXPECT_EQ(ids.size(), 2u);
+  EXPECT_TRUE(ids.count(std::this_thread::get_id()));
+}
+
+TEST(ForEachPart, AThrowingPartStopsTheRestAndIsRethrown) {
+  for (unsigned threads : {1u, 4u}) {
+    std::atomic<size_t> ran{0};
+    EXPECT_THROW(ForEachPart(100000, threads,
+                             [&](size_t part) {
+                               ran.fetch_add(1);
+                               if (part == 3) throw std::runtime_error("part 3");
+                             }),
+                 std::runtime_error);
+    EXPECT_LT(ran.load(), 100000u) << threads << " threads";
+  }
+}
+
+TEST(WorkerThreads, LimitedAndRestored) {
+  const unsigned all = WorkerThreads();
+  EXPECT_GE(all, 1u);
+  LimitWorkerThreads(1);
+  EXPECT_EQ(WorkerThreads(), 1u);
+  LimitWorkerThreads(all + 100);
+  EXPECT_EQ(WorkerThreads(), all);
+  LimitWorkerThreads(0);
+  EXPECT_EQ(WorkerThreads(), all);
+}
