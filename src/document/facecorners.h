@@ -1,5 +1,5 @@
-// Reading the corners of a face line: words cut at blanks, the first word
-// the keyword, each further word a corner whose slash-separated fields are
+// Reading the corners of a face line: words cut at blanks and tabs, the
+// first word the keyword, each further word a corner whose slash-separated fields are
 // the vertex, texture and normal numbers. Shared by the reader and by the
 // faces, which read their vertex corners again when asked for them.
 #pragma once
@@ -14,9 +14,15 @@
 
 namespace facecorners {
 
+// What separates the words of a face line.
+inline bool IsWordSpace(char c) { return c == ' ' || c == '\t'; }
+
 // A face corner's field as an index number: the text converted like atof and
 // truncated toward zero. Plain digit strings take the fast path.
 inline constexpr int64_t kNoIndex = INT64_MIN;
+// A corner without a texture field, or with an empty one (7, 7//3): it names
+// no `vt` line and asks for none.
+inline constexpr int64_t kNoField = INT64_MIN + 1;
 
 inline int64_t FieldIndex(const char* s, size_t n) {
   if (n == 0) return 0;
@@ -42,7 +48,7 @@ inline int64_t FieldIndex(const char* s, size_t n) {
 }
 
 // A field of plain digits with an optional minus, ending at a slash, a
-// blank or the end; p moves past it. False for any other field.
+// blank, a tab or the end; p moves past it. False for any other field.
 inline bool ReadPlainField(const char*& p, const char* end, int64_t& value) {
   const char* q = p;
   const bool negative = q < end && *q == '-';
@@ -56,25 +62,25 @@ inline bool ReadPlainField(const char*& p, const char* end, int64_t& value) {
     ++q;
   }
   const size_t n = static_cast<size_t>(q - digits);
-  if (n == 0 || n > 18 || (q < end && *q != '/' && *q != ' ')) return false;
+  if (n == 0 || n > 18 || (q < end && *q != '/' && !IsWordSpace(*q))) return false;
   value = negative ? -v : v;
   p = q;
   return true;
 }
 
-// The common corner forms (7, 7/3, 7/3/5, 7//5, with empty fields read as
-// 0) in one pass; p moves to the end of the token. False when the corner
+// The common corner forms (7, 7/3, 7/3/5, 7//5; an empty vertex field
+// reads as 0, an absent or empty texture field as kNoField) in one pass; p moves to the end of the token. False when the corner
 // needs the general reading.
 inline bool ReadPlainCorner(const char*& p, const char* end, int64_t& vertex, int64_t& texture) {
   const char* q = p;
   vertex = 0;
-  texture = 0;
+  texture = kNoField;
   if (q < end && *q != '/' && !ReadPlainField(q, end, vertex)) return false;
   if (q < end && *q == '/') {
     ++q;
-    if (q < end && *q != '/' && *q != ' ' && !ReadPlainField(q, end, texture)) return false;
+    if (q < end && *q != '/' && !IsWordSpace(*q) && !ReadPlainField(q, end, texture)) return false;
   }
-  while (q < end && *q != ' ') ++q;  // the normal is not used
+  while (q < end && !IsWordSpace(*q)) ++q;  // the normal is not used
   p = q;
   return true;
 }
@@ -82,20 +88,21 @@ inline bool ReadPlainCorner(const char*& p, const char* end, int64_t& vertex, in
 // Position in a list of count entries that a 1-based (or, when negative,
 // from-the-end) index names, or -1.
 inline int64_t ResolveIndex(int64_t k, size_t count) {
-  if (k == kNoIndex) return -1;
+  if (k == kNoIndex || k == kNoField) return -1;
   const int64_t c = static_cast<int64_t>(count);
   k = k < 0 ? k + c : k - 1;
   return (k >= 0 && k < c) ? k : -1;
 }
 
 // Calls corner(vertexNumber, textureNumber) for every corner of the face
-// line [s, end), in order.
+// line [s, end), in order; textureNumber is kNoField when the corner has no
+// texture field.
 template <class Corner>
 void ForEachCorner(const char* s, const char* end, Corner&& corner) {
   const char* p = s;
-  while (p < end && *p != ' ') ++p;
+  while (p < end && !IsWordSpace(*p)) ++p;
   for (;;) {
-    while (p < end && *p == ' ') ++p;
+    while (p < end && IsWordSpace(*p)) ++p;
     if (p == end) return;
     int64_t vertexNumber = 0;
     int64_t textureNumber = 0;
@@ -103,15 +110,15 @@ void ForEachCorner(const char* s, const char* end, Corner&& corner) {
     if (!ReadPlainCorner(p, end, vertexNumber, textureNumber)) {
       // Anything but plain integers: each field is read like atof.
       p = token;
-      while (p < end && *p != ' ') ++p;
+      while (p < end && !IsWordSpace(*p)) ++p;
       const char* f1end = token;
       while (f1end < p && *f1end != '/') ++f1end;
-      textureNumber = 0;
+      textureNumber = kNoField;
       if (f1end < p) {
         const char* f2 = f1end + 1;
         const char* f2end = f2;
         while (f2end < p && *f2end != '/') ++f2end;
-        textureNumber = FieldIndex(f2, static_cast<size_t>(f2end - f2));
+        if (f2end > f2) textureNumber = FieldIndex(f2, static_cast<size_t>(f2end - f2));
       }
       vertexNumber = FieldIndex(token, static_cast<size_t>(f1end - token));
     }

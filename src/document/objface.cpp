@@ -106,7 +106,9 @@ void OBJFace::CopyUVs(const OBJFace& partner) {
   const size_t n = UVCount();
   const size_t given = partner.UVCount();
   // Entries pair by position; entries the partner lacks keep their values.
-  const uint32_t* corner = &doc_->cornerValue_[doc_->faces_[index_].uvBegin];
+  // A face without entries may sit in a document without any.
+  if (n == 0 || given == 0) return;
+  const uint32_t* corner = doc_->cornerValue_.data() + doc_->faces_[index_].uvBegin;
   for (size_t i = 0; i < n && i < given; ++i) doc_->values_[corner[i]] = partner.UV(i);
 }
 

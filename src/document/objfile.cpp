@@ -140,6 +140,12 @@ std::string DescribeProblem(const LoadProblem& p) {
     case ProblemKind::MissingVertex:
       what = "not every corner of the face has a vertex";
       break;
+    case ProblemKind::UnresolvedTexture:
+      what = "texture index does not resolve";
+      break;
+    case ProblemKind::TexCoordOutOfRange:
+      what = "texture coordinate is out of the double range";
+      break;
   }
   return "line " + std::to_string(static_cast<long long>(p.LineIndex) + 1) + ": " + what;
 }

@@ -148,6 +148,8 @@ enum class ProblemKind {
   UnresolvedVertex,  // a corner's vertex index names no `v` line read so far
   PartialTexture,    // some but not all corners of the face have a texture entry
   MissingVertex,     // not every corner has a vertex entry, or the face has none
+  UnresolvedTexture,   // a corner's texture index names no `vt` line read so far
+  TexCoordOutOfRange,  // a `vt` line's U or V overflows a double (1e999)
 };
 
 struct LoadProblem {

@@ -286,15 +286,17 @@ bool ObjReader::AddFace(const char* s, size_t len, int32_t line) {
   const size_t vertCount = d.vertices_.size();
   facecorners::ForEachCorner(s, s + len, [&](int64_t vertexNumber, int64_t textureNumber) {
     ++corners;
-    int64_t k = facecorners::ResolveIndex(textureNumber, texCount);
-    if (k >= 0) {
-      d.cornerValue_.push_back(ValueFor(static_cast<uint32_t>(k)));
-      ++textures;
-    }
     if (facecorners::ResolveIndex(vertexNumber, vertCount) >= 0) {
       ++vertices;
     } else {
       problems_.push_back({line, ProblemKind::UnresolvedVertex});
+    }
+    int64_t k = facecorners::ResolveIndex(textureNumber, texCount);
+    if (k >= 0) {
+      d.cornerValue_.push_back(ValueFor(static_cast<uint32_t>(k)));
+      ++textures;
+    } else if (textureNumber != facecorners::kNoField) {
+      problems_.push_back({line, ProblemKind::UnresolvedTexture});
     }
   });
   if (textures != 0 && textures != corners) problems_.push_back({line, ProblemKind::PartialTexture});
@@ -318,6 +320,10 @@ uint32_t ObjReader::ValueFor(uint32_t texCoord) {
   if (!ReadPlainVtNumbers(text + 3, bufferEnd, uv)) {
     uv[0] = uv[1] = uv[2] = 0.0;
     ReadVtNumbers(doc_.TexCoordText(texCoord), uv);
+    // Reported once per line: later groups naming it read it again.
+    if (v < 0 && !(std::isfinite(uv[0]) && std::isfinite(uv[1]))) {
+      problems_.push_back({doc_.texCoords_[texCoord].line, ProblemKind::TexCoordOutOfRange});
+    }
   }
   const uint32_t made = static_cast<uint32_t>(doc_.values_.size());
   doc_.values_.push_back({uv[0], uv[1]});

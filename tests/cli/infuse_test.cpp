@@ -119,7 +119,7 @@ TEST(CliInfuse, TargetProblemsAreReportedUnderItsName) {
   const TempDir dir;
   const std::string source = dir.Write("source.obj", kThreePieces);
   // Its face names a vertex that does not exist: reported, and it finds no partner.
-  const std::string target = dir.Write("target.obj", "v 0 0 0\ng a\nf 1/1 2/2\n");
+  const std::string target = dir.Write("target.obj", "v 0 0 0\ng a\nf 1 2\n");
   const CliResult r = RunCli({source, "--infuse", target});
   EXPECT_EQ(r.Status, 3);
   const std::vector<std::string> lines = SplitLines(r.Err);
@@ -142,3 +142,14 @@ TEST(CliInfuse, FailedRewriteExitsFourAndKeepsTheTarget) {
 }
 
 }  // namespace
+
+TEST(CliInfuse, ModelsWithoutTextureCornersInfuseAsTheyAre) {
+  const TempDir dir;
+  const std::string model = "v 0 0 0\ng a\nf 1 1 1\n";
+  const std::string source = dir.Write("a.obj", model);
+  const std::string target = dir.Write("b.obj", model);
+  const CliResult r = RunCli({source, "--infuse", target});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(ReadFile(target), HeaderPair() + model);
+}

@@ -120,18 +120,24 @@ TEST(CliStatus, ReadProblemsGoToStderrOneLineEachAndStillSucceed) {
       "v 0 0 0\n"
       "vt 0.5 0.5\n"
       "g a\n"
-      "f 0/0\n"       // line 4: vertex 0 does not resolve, then the face lacks vertices
+      "f 0/0\n"       // line 4: vertex 0 and texture 0 do not resolve, then the face lacks vertices
       "f 1/1 2/1\n"   // line 5: vertex 2 does not resolve, then the face lacks vertices
-      "f 1/1 1\n";    // line 6: only some corners have a texture entry
+      "f 1/1 1\n"     // line 6: only some corners have a texture entry
+      "f 1/7 1/99 1/-50\n"  // line 7: no texture index resolves
+      "vt 1e999 0\n"  // line 8: out of range, reported when a face first names it
+      "f 1/2 1/2 1/2\n";
   const std::string in = dir.Write("damaged.obj", model);
   const std::string out = dir.Path("out.obj");
   const CliResult r = RunCli({in, "-o", out});
   EXPECT_EQ(r.Status, 0);
   const std::string noVertex = ": a corner names a vertex that does not exist\n";
+  const std::string noTexture = ": texture index does not resolve\n";
   const std::string notEvery = ": not every corner of the face has a vertex\n";
   const std::string partial = ": only some corners of the face have texture coordinates\n";
-  EXPECT_EQ(r.Err, in + ":4" + noVertex + in + ":4" + notEvery + in + ":5" + noVertex + in + ":5" +
-                       notEvery + in + ":6" + partial);
+  const std::string range = ": texture coordinate is out of the double range\n";
+  EXPECT_EQ(r.Err, in + ":4" + noVertex + in + ":4" + noTexture + in + ":4" + notEvery + in + ":5" + noVertex +
+                       in + ":5" + notEvery + in + ":6" + partial + in + ":7" + noTexture + in + ":7" + noTexture +
+                       in + ":7" + noTexture + in + ":8" + range);
   EXPECT_TRUE(FileExists(out));
 }
 

@@ -126,3 +126,29 @@ TEST(Infusion, APartnerWithFewerTextureCornersGivesWhatItHas) {
   EXPECT_EQ(c[1].U, 1.0);
   EXPECT_EQ(c[2].U, 1.0);
 }
+
+TEST(Infusion, FacesWithoutTextureCornersOnEitherSide) {
+  // Documents without a single texture corner have no corner storage at all.
+  const std::string bare = "v 0 0 0\ng a\nf 1 1 1\n";
+  const std::string mapped = "v 0 0 0\nvt 0.5 0.25\ng a\nf 1/1 1/1 1/1\n";
+  struct Case {
+    const char* why;
+    std::string source, target;
+    std::vector<double> targetU;
+  };
+  const Case cases[] = {
+      {"neither has texture corners", bare, bare, {}},
+      {"only the source has them", mapped, bare, {}},
+      {"only the target has them", bare, mapped, {0.5, 0.5, 0.5}},
+  };
+  for (const auto& c : cases) {
+    OBJFile source;
+    source.LoadFromBytes(c.source);
+    OBJFile target;
+    target.LoadFromBytes(c.target);
+    EXPECT_TRUE(target.InfuseFrom(source)) << c.why;
+    std::vector<double> u;
+    for (const OBJVertex& v : AllCorners(target)) u.push_back(v.U);
+    EXPECT_EQ(u, c.targetU) << c.why;
+  }
+}

@@ -191,15 +191,26 @@ TEST(Reader, FaceCornersAndTheirProblems) {
       {"f 7//3 1//1 2//2", {}, 2, {K::UnresolvedVertex, K::MissingVertex}},
       {"f 1//1 2//2 3//3", {}, 3, {}},
       {"f 1 2 3", {}, 3, {}},
-      {"f 0/0", {}, 0, {K::UnresolvedVertex, K::MissingVertex}},
+      {"f 0/0", {}, 0, {K::UnresolvedVertex, K::UnresolvedTexture, K::MissingVertex}},
       {"f   ", {}, 0, {K::MissingVertex}},
       {"f 1/1 2 3/3", {3, 5}, 3, {K::PartialTexture}},
-      {"f 1/4 2/2 3/3", {4, 5}, 3, {K::PartialTexture}},  // 4 is past the last vt
-      {"f 1/-4 2/2 3/3", {4, 5}, 3, {K::PartialTexture}},
+      {"f 1/1 2/ 3/3", {3, 5}, 3, {K::PartialTexture}},  // an empty field asks for no vt line
+      {"f 1/4 2/2 3/3", {4, 5}, 3, {K::UnresolvedTexture, K::PartialTexture}},  // 4 is past the last vt
+      {"f 1/-4 2/2 3/3", {4, 5}, 3, {K::UnresolvedTexture, K::PartialTexture}},
+      {"f 1/7 2/99 3/-50", {}, 3, {K::UnresolvedTexture, K::UnresolvedTexture, K::UnresolvedTexture}},
+      {"f 1/0/1 2/0.5 3/x", {}, 3, {K::UnresolvedTexture, K::UnresolvedTexture, K::UnresolvedTexture}},
+      {"f 1/99999999999999999999 2/2 3/3", {4, 5}, 3, {K::UnresolvedTexture, K::PartialTexture}},
       {"f 4/1 2/2 3/3", {3, 4, 5}, 2, {K::UnresolvedVertex, K::MissingVertex}},
-      {"f\t1/1 2/2 3/3", {4, 5}, 2, {}},  // the TAB joins "f" and the first corner
+      {"f 4/4 2/2 3/3", {4, 5}, 2,
+       {K::UnresolvedVertex, K::UnresolvedTexture, K::PartialTexture, K::MissingVertex}},
+      // Blanks and tabs alike separate the words, in runs and at either end.
+      {"f\t1/1 2/2 3/3", {3, 4, 5}, 3, {}},
+      {"f\t1/1\t2/2\t3/3", {3, 4, 5}, 3, {}},
+      {"f 1/1\t2/2 3/3", {3, 4, 5}, 3, {}},
+      {"f \t1/1/1\t \t2/2/2 3//3\t", {3, 4}, 3, {K::PartialTexture}},
+      {"f\t1.5/1.5\t2e0/+2\t3/3/x", {3, 4, 5}, 3, {}},  // the general reading stops at tabs too
       {"f 1.9/2.7 2e0/+3 3/1/2/3", {4, 5, 3}, 3, {}},  // fields read like atof, then truncated
-      {"f -0/1 1/-0.5", {3}, 1, {K::UnresolvedVertex, K::PartialTexture, K::MissingVertex}},
+      {"f -0/1 1/-0.5", {3}, 1, {K::UnresolvedVertex, K::UnresolvedTexture, K::PartialTexture, K::MissingVertex}},
       {"f 99999999999999999999/1 1/1", {3, 3}, 1, {K::UnresolvedVertex, K::MissingVertex}},
       {"fo 1/3 2/2 3/1", {5, 4, 3}, 3, {}},
   };
@@ -245,8 +256,26 @@ TEST(Reader, IndexesResolveAgainstLinesReadSoFar) {
   EXPECT_EQ(doc.Group(0).Face(0).UVCount(), 1u);
   EXPECT_EQ(doc.Group(0).Face(1).UVCount(), 3u);
   EXPECT_EQ(doc.Group(0).Face(1).VertexLines()[2], "v 1 1 1");
-  EXPECT_EQ(Kinds(r), (std::vector<ProblemKind>{ProblemKind::UnresolvedVertex, ProblemKind::PartialTexture,
-                                                ProblemKind::MissingVertex}));
+  EXPECT_EQ(Kinds(r), (std::vector<ProblemKind>{ProblemKind::UnresolvedVertex, ProblemKind::UnresolvedTexture,
+                                                ProblemKind::PartialTexture, ProblemKind::MissingVertex}));
+}
+
+TEST(Reader, TexCoordsOutOfTheDoubleRangeAreReportedOncePerLine) {
+  OBJFile doc;
+  LoadReport r = doc.LoadFromBytes(
+      "v 0 0 0\n"
+      "vt 0.5 1e999\nvt -1e400 0\nvt\t-2e308\t0\nvt 0 1.8e308\nvt 1.7e308 -1e-999 1e999\nvt 1e999 1e999\n"
+      "g a\nf 1/1 1/2 1/3\nf 1/4 1/5 1/1\ng b\nf 1/1 1/2 1/5\n");
+  ASSERT_EQ(r.Result, LoadResult::Read);
+  std::vector<int32_t> lines;
+  for (const auto& p : r.Problems) {
+    EXPECT_EQ(p.Kind, ProblemKind::TexCoordOutOfRange);
+    lines.push_back(p.LineIndex);
+  }
+  // Line 5 is in range in U and V (the third number is never moved); line 6
+  // is named by no face.
+  EXPECT_EQ(lines, (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(DescribeProblem(r.Problems[0]), "line 2: texture coordinate is out of the double range");
 }
 
 TEST(Reader, BinaryFilesAreRefusedAndLeaveTheDocumentEmpty) {
@@ -316,4 +345,5 @@ TEST(Reader, AfterALoadEveryGroupIsVisibleUnselectedAndUncached) {
 TEST(Reader, ProblemsAreDescribedWithLineNumbers) {
   EXPECT_EQ(DescribeProblem({0, ProblemKind::UnresolvedVertex}).rfind("line 1: ", 0), 0u);
   EXPECT_EQ(DescribeProblem({41, ProblemKind::MissingVertex}).rfind("line 42: ", 0), 0u);
+  EXPECT_EQ(DescribeProblem({6, ProblemKind::UnresolvedTexture}), "line 7: texture index does not resolve");
 }
