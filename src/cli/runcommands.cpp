@@ -6,7 +6,7 @@
 #include "document/objfile.h"
 
 #ifdef SKEIN_CLI_TEMPLATES
-#include "cli/templateoutput.h"
+#include "cli/templatemodule.h"
 #endif
 
 #include <cerrno>
@@ -102,7 +102,9 @@ void Select(OBJGroup*& selection, OBJGroup* group) {
 int Template([[maybe_unused]] const OBJFile& doc, [[maybe_unused]] const std::string& path,
              [[maybe_unused]] TemplateSize size, std::FILE* err) {
 #ifdef SKEIN_CLI_TEMPLATES
-  return WriteTemplate(doc, path, size, err);
+  const TemplateWriter writeTemplate = LoadTemplateWriter(err);
+  if (writeTemplate == nullptr) return kExitCannotWrite;
+  return writeTemplate(doc, path, size, err);
 #else
   // Not reached: the parser already refuses --template in this build.
   PrintLine(err, "this skeinwright-cli was built without image support; --template is not available");

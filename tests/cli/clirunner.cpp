@@ -83,6 +83,8 @@ CliResult RunCliWithFileSizeLimit(int blocks, const std::vector<std::string>& ar
   return Spawn(argv);
 }
 
+CliResult RunProgram(const std::vector<std::string>& argv) { return Spawn(argv); }
+
 TempDir::TempDir() : root_(MakeTempDir()) {}
 
 TempDir::~TempDir() {

@@ -22,6 +22,10 @@ CliResult RunCliWithStdoutTo(const std::string& stdoutPath, const std::vector<st
 // The same under a file-size limit of this many 512-byte blocks.
 CliResult RunCliWithFileSizeLimit(int blocks, const std::vector<std::string>& args);
 
+// Runs argv[0] with the rest as its arguments: another copy of the tool, or
+// the tool behind a program such as env.
+CliResult RunProgram(const std::vector<std::string>& argv);
+
 class TempDir {
  public:
   TempDir();
