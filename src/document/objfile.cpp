@@ -15,6 +15,7 @@ void OBJFile::Clear() {
   SearchStart = 0;
   groups_.clear();
   groupIndex_.clear();
+  pieces_ = PieceMode::Groups;
   bytes_.clear();
   size_ = 0;
   lineCount_ = 0;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "document/flatarray.h"
+#include "document/piecemode.h"
 #include "document/uvcanvas.h"
 
 #include <cstddef>
@@ -189,13 +190,16 @@ class OBJFile {
 
   void Clear();
 
-  // Reads an OBJ file (Clear first). On anything but LoadResult::Read the
-  // document is empty.
-  LoadReport Load(const std::string& path);
+  // Reads an OBJ file (Clear first), cutting its faces into pieces by mode.
+  // On anything but LoadResult::Read the document is empty.
+  LoadReport Load(const std::string& path, PieceMode mode = PieceMode::Auto);
   // The same from bytes already in memory.
-  LoadReport LoadFromBytes(std::string_view bytes);
+  LoadReport LoadFromBytes(std::string_view bytes, PieceMode mode = PieceMode::Auto);
+  // The mode the pieces were made by (never Auto once read).
+  PieceMode Pieces() const { return pieces_; }
 
-  // --- Groups: in order of first appearance; names unique regardless of case.
+  // --- Groups: the pieces, in order of first appearance (islands: of their
+  // first face); names unique regardless of case.
   size_t GroupCount() const { return groups_.size(); }
   OBJGroup& Group(size_t i) const { return *groups_[i]; }
   OBJGroup* FindGroup(std::string_view name) const;
@@ -290,6 +294,7 @@ class OBJFile {
   void BuildPartnerIndex();
   std::string StoredVtText(size_t texCoord) const;
 
+  PieceMode pieces_ = PieceMode::Groups;
   FlatArray<char> bytes_;  // the file, plus zero padding
   size_t size_ = 0;
   size_t lineCount_ = 0;

@@ -6,6 +6,7 @@
 #include "document/namefold.h"
 #include "document/splitnumbers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -83,7 +84,7 @@ bool ReadPlainVtNumbers(const char* p, const char* bufferEnd, double out[3]) {
 
 }  // namespace
 
-LoadReport OBJFile::Load(const std::string& path) {
+LoadReport OBJFile::Load(const std::string& path, PieceMode mode) {
   Clear();
   LoadReport report;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -133,16 +134,16 @@ LoadReport OBJFile::Load(const std::string& path) {
   std::memset(buffer.data() + size, 0, kPadding);
   bytes_ = std::move(buffer);
   size_ = size;
-  return ObjReader(*this).Run();
+  return ObjReader(*this, mode).Run();
 }
 
-LoadReport OBJFile::LoadFromBytes(std::string_view bytes) {
+LoadReport OBJFile::LoadFromBytes(std::string_view bytes, PieceMode mode) {
   Clear();
   bytes_.resize_uninitialized(bytes.size() + kPadding);
   if (!bytes.empty()) std::memcpy(bytes_.data(), bytes.data(), bytes.size());
   std::memset(bytes_.data() + bytes.size(), 0, kPadding);
   size_ = bytes.size();
-  return ObjReader(*this).Run();
+  return ObjReader(*this, mode).Run();
 }
 
 LoadReport ObjReader::Run() {
@@ -154,18 +155,26 @@ LoadReport ObjReader::Run() {
     report.Result = LoadResult::Binary;
     return report;
   }
+  contexts_.push_back({0, kNone, kNone});
   if (!SplitLines(b, n)) {
     doc_.Clear();
     report.Error = "the file is too large to be opened";
     return report;
   }
   doc_.lineCount_ = static_cast<size_t>(line_);
-  GatherValuesByGroup();
+  const PieceMode mode = ChooseMode();
+  std::vector<uint32_t> pieceOf =
+      mode == PieceMode::Islands ? PiecesByIsland() : PiecesByContext(mode == PieceMode::Objects);
+  DropFacesOutsidePieces(pieceOf);
+  MakeGroups(pieceOf);
+  // Lines of faces and of the `vt` lines they name, in file order.
+  std::stable_sort(problems_.begin(), problems_.end(),
+                   [](const LoadProblem& x, const LoadProblem& y) { return x.LineIndex < y.LineIndex; });
+  doc_.pieces_ = mode;
   doc_.texCoords_.shrink_to_fit();
   doc_.vertices_.shrink_to_fit();
   doc_.faces_.shrink_to_fit();
   doc_.cornerValue_.shrink_to_fit();
-  for (auto& g : doc_.groups_) g->faces_.shrink_to_fit();
   report.Result = LoadResult::Read;
   report.Problems = std::move(problems_);
   return report;
@@ -210,15 +219,17 @@ bool ObjReader::HandleLine(const char* s, size_t len) {
   // The first byte picks the keywords worth testing.
   switch (s[0]) {
     case 'g':
-      if (IsKeyword(text, "g")) HandleGroup(s, len);
+      if (IsKeyword(text, "g")) HandleName(s, len, groups_, currentGroup_);
+      break;
+    case 'o':
+      if (IsKeyword(text, "o")) HandleName(s, len, objects_, currentObject_);
       break;
     case 'f':
-      if ((IsKeyword(text, "f") || IsKeyword(text, "fo")) && current_ != nullptr) return AddFace(s, len, line);
+      if (IsKeyword(text, "f") || IsKeyword(text, "fo")) return AddFace(s, len, line);
       break;
     case 'v':
       if (IsKeyword(text, "vt")) {
         doc_.texCoords_.push_back(OBJFile::LineRecord::At(begin, line));
-        vtLastValue_.push_back(-1);
       } else if (IsKeyword(text, "v")) {
         doc_.vertices_.push_back(OBJFile::LineRecord::At(begin, line));
       }
@@ -229,9 +240,16 @@ bool ObjReader::HandleLine(const char* s, size_t len) {
   return true;
 }
 
-void ObjReader::HandleGroup(const char* s, size_t len) {
-  // The name is what "%1s %255s" reads: the first word after the keyword,
-  // at most 255 bytes, and the text ends at a NUL as a C string would.
+uint32_t ObjReader::NameTable::Find(std::string_view name) {
+  auto [at, added] = index.try_emplace(FoldName(name), static_cast<uint32_t>(names.size()));
+  if (added) names.emplace_back(name);
+  return at->second;
+}
+
+// A `g` or `o` line. The name is what "%1s %255s" reads: the first word
+// after the keyword, at most 255 bytes, and the text ends at a NUL as a C
+// string would. A line without a name leaves the current one as it was.
+void ObjReader::HandleName(const char* s, size_t len, NameTable& table, uint32_t& current) {
   const char* end = static_cast<const char*>(std::memchr(s, '\0', len));
   if (end == nullptr) end = s + len;
   const char* p = s + 1;
@@ -239,45 +257,25 @@ void ObjReader::HandleGroup(const char* s, size_t len) {
   const char* name = p;
   while (p < end && !IsScanSpace(*p) && p - name < 255) ++p;
   if (p == name) return;
-  std::string_view text(name, static_cast<size_t>(p - name));
-  auto found = doc_.groupIndex_.find(FoldName(text));
-  uint32_t group;
-  if (found != doc_.groupIndex_.end()) {
-    group = found->second;
-  } else {
-    doc_.AddGroup(text);
-    group = static_cast<uint32_t>(doc_.groups_.size() - 1);
-  }
-  if (current_ != nullptr && group == currentIndex_) return;  // the same run goes on
-  const bool returning = found != doc_.groupIndex_.end();
-  currentIndex_ = group;
-  current_ = doc_.groups_[group].get();
-  runStart_ = static_cast<int32_t>(doc_.values_.size());
-  currentReturning_ = nullptr;
-  if (returning) {
-    auto [entry, made] = returning_.try_emplace(group);
-    if (made) {
-      // First return: index the values of the group's earlier runs.
-      for (size_t r = 0; r < runs_.size(); ++r) {
-        if (runs_[r].group != group) continue;
-        const uint32_t runEnd = r + 1 < runs_.size() ? runs_[r + 1].begin : static_cast<uint32_t>(runStart_);
-        for (uint32_t v = runs_[r].begin; v < runEnd; ++v) entry->second[doc_.valueTexCoord_[v]] = v;
-      }
-    }
-    currentReturning_ = &entry->second;
-  }
-  runs_.push_back({group, static_cast<uint32_t>(runStart_)});
+  if (&table == &objects_) ++objectLines_;
+  const uint32_t found = table.Find(std::string_view(name, static_cast<size_t>(p - name)));
+  if (found == current) return;
+  current = found;
+  const uint32_t faces = static_cast<uint32_t>(doc_.faces_.size() - 1);
+  if (contexts_.back().firstFace == faces) contexts_.pop_back();
+  contexts_.push_back({faces, currentGroup_, currentObject_});
 }
 
-// A face line of the current group: the face is kept whatever its corners
-// hold, and what does not resolve is reported.
+// A face line: the face is kept whatever its corners hold, and what does not
+// resolve is reported. Its texture corners hold their `vt` line's position
+// until the faces are cut into pieces.
 bool ObjReader::AddFace(const char* s, size_t len, int32_t line) {
   OBJFile& d = doc_;
   const uint32_t face = static_cast<uint32_t>(d.faces_.size() - 1);
+  const size_t problemsBefore = problems_.size();
   const uint64_t begin = static_cast<uint64_t>(s - d.bytes_.data());
   d.faces_.back().beginLow = static_cast<uint32_t>(begin);
   d.faces_.back().beginHigh = static_cast<uint32_t>(begin >> 32);
-  current_->faces_.push_back(face);
 
   size_t corners = 0;
   size_t textures = 0;
@@ -293,7 +291,7 @@ bool ObjReader::AddFace(const char* s, size_t len, int32_t line) {
     }
     int64_t k = facecorners::ResolveIndex(textureNumber, texCount);
     if (k >= 0) {
-      d.cornerValue_.push_back(ValueFor(static_cast<uint32_t>(k)));
+      d.cornerValue_.push_back(static_cast<uint32_t>(k));
       ++textures;
     } else if (textureNumber != facecorners::kNoField) {
       problems_.push_back({line, ProblemKind::UnresolvedTexture});
@@ -301,74 +299,194 @@ bool ObjReader::AddFace(const char* s, size_t len, int32_t line) {
   });
   if (textures != 0 && textures != corners) problems_.push_back({line, ProblemKind::PartialTexture});
   if (vertices == 0 || vertices != corners) problems_.push_back({line, ProblemKind::MissingVertex});
+  if (problems_.size() != problemsBefore) {
+    faceProblems_.push_back({face, static_cast<uint32_t>(problemsBefore), static_cast<uint32_t>(problems_.size())});
+  }
   if (d.cornerValue_.size() >= UINT32_MAX || d.faces_.size() >= UINT32_MAX) return false;
   d.faces_.push_back({0, 0, static_cast<uint32_t>(d.cornerValue_.size())});
   return true;
 }
 
-uint32_t ObjReader::ValueFor(uint32_t texCoord) {
-  int32_t v = vtLastValue_[texCoord];
-  // Values made since the current group became current are its own.
-  if (v >= runStart_) return static_cast<uint32_t>(v);
-  if (currentReturning_ != nullptr) {
-    auto found = currentReturning_->find(texCoord);
-    if (found != currentReturning_->end()) return found->second;
+// A file with `g` lines is read by groups; one without, by objects when it
+// names two or more, else by islands, so that every textured file has pieces.
+PieceMode ObjReader::ChooseMode() const {
+  if (mode_ != PieceMode::Auto) return mode_;
+  if (!groups_.names.empty()) return PieceMode::Groups;
+  return objectLines_ >= 2 ? PieceMode::Objects : PieceMode::Islands;
+}
+
+std::vector<uint32_t> ObjReader::PiecesByContext(bool byObject) {
+  const uint32_t faces = static_cast<uint32_t>(doc_.faces_.size() - 1);
+  std::vector<uint32_t> pieceOf(faces);
+  for (size_t c = 0; c < contexts_.size(); ++c) {
+    const uint32_t end = c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces;
+    const uint32_t piece = byObject ? contexts_[c].object : contexts_[c].group;
+    std::fill(pieceOf.begin() + contexts_[c].firstFace, pieceOf.begin() + end, piece);
   }
+  pieceNames_ = std::move(byObject ? objects_.names : groups_.names);
+  return pieceOf;
+}
+
+// Islands: within one container (the group, else the object, else the whole
+// file; faces before the first naming line form one more), the faces joined
+// through shared `vt` lines. A union-find over faces whose root is always the
+// island's first face, so the islands come out in file order.
+std::vector<uint32_t> ObjReader::PiecesByIsland() {
+  OBJFile& d = doc_;
+  const uint32_t faces = static_cast<uint32_t>(d.faces_.size() - 1);
+  const bool byGroup = !groups_.names.empty();
+  const bool byObject = !byGroup && !objects_.names.empty();
+  std::vector<std::string> containers = byGroup ? groups_.names : byObject ? objects_.names : std::vector<std::string>();
+  const uint32_t outside = static_cast<uint32_t>(containers.size());
+  containers.emplace_back("island");
+  auto containerOf = [&](const Context& c) {
+    const uint32_t named = byGroup ? c.group : byObject ? c.object : kNone;
+    return named == kNone ? outside : named;
+  };
+
+  // The contexts of each container, so that one container is done at a time.
+  std::vector<std::vector<uint32_t>> contextsOf(containers.size());
+  for (size_t c = 0; c < contexts_.size(); ++c) contextsOf[containerOf(contexts_[c])].push_back(static_cast<uint32_t>(c));
+  auto contextEnd = [&](size_t c) { return c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces; };
+
+  std::vector<uint32_t> parent(faces);
+  for (uint32_t f = 0; f < faces; ++f) parent[f] = f;
+  auto find = [&](uint32_t x) {
+    while (parent[x] != x) {
+      parent[x] = parent[parent[x]];
+      x = parent[x];
+    }
+    return x;
+  };
+  std::vector<uint32_t> vtContainer(d.texCoords_.size(), kNone);
+  std::vector<uint32_t> vtFace(d.texCoords_.size());
+  const uint32_t* corner = d.cornerValue_.data();
+  for (uint32_t container = 0; container < containers.size(); ++container) {
+    for (uint32_t c : contextsOf[container]) {
+      for (uint32_t f = contexts_[c].firstFace; f < contextEnd(c); ++f) {
+        for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
+          const uint32_t k = corner[i];
+          if (vtContainer[k] != container) {
+            vtContainer[k] = container;
+            vtFace[k] = f;
+            continue;
+          }
+          const uint32_t a = find(f);
+          const uint32_t b = find(vtFace[k]);
+          if (a < b) parent[b] = a;
+          else if (b < a) parent[a] = b;
+        }
+      }
+    }
+  }
+
+  // Names: the container's name and a count of that name's islands, passing
+  // over names the file's groups and objects have, or earlier islands took.
+  std::unordered_map<std::string, uint32_t> taken;  // folded name -> 0
+  for (const auto& table : {&groups_, &objects_}) {
+    for (const auto& [folded, at] : table->index) taken.emplace(folded, 0);
+  }
+  std::unordered_map<std::string, uint32_t> counted;  // folded base -> islands so far
+  std::vector<uint32_t> pieceOf(faces, kNone);
+  pieceNames_.clear();
+  for (size_t c = 0; c < contexts_.size(); ++c) {
+    const std::string& base = containers[containerOf(contexts_[c])];
+    for (uint32_t f = contexts_[c].firstFace; f < contextEnd(c); ++f) {
+      if (d.faces_[f].uvBegin == d.faces_[f + 1].uvBegin) continue;  // no texture corner
+      const uint32_t root = find(f);
+      if (root != f) {
+        pieceOf[f] = pieceOf[root];
+        continue;
+      }
+      uint32_t& number = counted[FoldName(base)];
+      std::string name;
+      do {
+        name = base + " " + std::to_string(++number);
+      } while (!taken.emplace(FoldName(name), 0).second);
+      pieceOf[f] = static_cast<uint32_t>(pieceNames_.size());
+      pieceNames_.push_back(std::move(name));
+    }
+  }
+  return pieceOf;
+}
+
+// Faces of no piece are not part of the document: they, their corners and
+// their problems go. Nothing to do in the common case.
+void ObjReader::DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf) {
+  OBJFile& d = doc_;
+  if (std::find(pieceOf.begin(), pieceOf.end(), kNone) == pieceOf.end()) return;
+  std::vector<LoadProblem> kept;
+  size_t at = 0;
+  for (size_t p = 0; p < problems_.size(); ++p) {
+    while (at < faceProblems_.size() && faceProblems_[at].end <= p) ++at;
+    const bool ofFace = at < faceProblems_.size() && faceProblems_[at].first <= p;
+    if (!ofFace || pieceOf[faceProblems_[at].face] != kNone) kept.push_back(problems_[p]);
+  }
+  problems_ = std::move(kept);
+  const uint32_t faces = static_cast<uint32_t>(pieceOf.size());
+  uint32_t to = 0;
+  uint32_t corners = 0;
+  for (uint32_t f = 0; f < faces; ++f) {
+    const uint32_t from = d.faces_[f].uvBegin;
+    const uint32_t end = d.faces_[f + 1].uvBegin;
+    if (pieceOf[f] == kNone) continue;
+    d.faces_[to] = {d.faces_[f].beginLow, d.faces_[f].beginHigh, corners};
+    for (uint32_t i = from; i < end; ++i) d.cornerValue_[corners++] = d.cornerValue_[i];
+    pieceOf[to++] = pieceOf[f];
+  }
+  d.faces_[to] = {0, 0, corners};
+  d.faces_.resize_uninitialized(to + 1);
+  d.cornerValue_.resize_uninitialized(corners);
+  pieceOf.resize(to);
+}
+
+// The pieces become the document's groups, each with its faces in file order
+// and one value per `vt` line its corners name, the values of a group side by
+// side.
+void ObjReader::MakeGroups(const std::vector<uint32_t>& pieceOf) {
+  OBJFile& d = doc_;
+  for (const std::string& name : pieceNames_) d.AddGroup(name);
+  std::vector<uint32_t> count(pieceNames_.size(), 0);
+  for (uint32_t piece : pieceOf) ++count[piece];
+  for (size_t g = 0; g < d.groups_.size(); ++g) d.groups_[g]->faces_.resize_uninitialized(count[g]);
+  std::fill(count.begin(), count.end(), 0);
+  for (uint32_t f = 0; f < pieceOf.size(); ++f) d.groups_[pieceOf[f]]->faces_[count[pieceOf[f]]++] = f;
+
+  std::vector<int64_t> vtLastValue(d.texCoords_.size(), -1);
+  for (auto& group : d.groups_) {
+    const int64_t first = static_cast<int64_t>(d.values_.size());
+    group->valueBegin_ = static_cast<uint32_t>(first);
+    for (uint32_t f : group->faces_) {
+      for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
+        const uint32_t k = d.cornerValue_[i];
+        // A value made since this group began is the group's own.
+        if (vtLastValue[k] >= first) {
+          d.cornerValue_[i] = static_cast<uint32_t>(vtLastValue[k]);
+          continue;
+        }
+        const uint32_t made = static_cast<uint32_t>(d.values_.size());
+        const OBJVertex value = ReadValue(k);
+        // Reported once per line: later groups naming it read it again.
+        if (vtLastValue[k] < 0 && !(std::isfinite(value.U) && std::isfinite(value.V))) {
+          problems_.push_back({d.texCoords_[k].line, ProblemKind::TexCoordOutOfRange});
+        }
+        d.values_.push_back(value);
+        d.valueTexCoord_.push_back(k);
+        vtLastValue[k] = made;
+        d.cornerValue_[i] = made;
+      }
+    }
+    group->valueEnd_ = static_cast<uint32_t>(d.values_.size());
+  }
+}
+
+OBJVertex ObjReader::ReadValue(uint32_t texCoord) const {
   double uv[3] = {0.0, 0.0, 0.0};
   const char* text = doc_.bytes_.data() + doc_.texCoords_[texCoord].begin();
   const char* bufferEnd = doc_.bytes_.data() + doc_.size_;
   if (!ReadPlainVtNumbers(text + 3, bufferEnd, uv)) {
     uv[0] = uv[1] = uv[2] = 0.0;
     ReadVtNumbers(doc_.TexCoordText(texCoord), uv);
-    // Reported once per line: later groups naming it read it again.
-    if (v < 0 && !(std::isfinite(uv[0]) && std::isfinite(uv[1]))) {
-      problems_.push_back({doc_.texCoords_[texCoord].line, ProblemKind::TexCoordOutOfRange});
-    }
   }
-  const uint32_t made = static_cast<uint32_t>(doc_.values_.size());
-  doc_.values_.push_back({uv[0], uv[1]});
-  doc_.valueTexCoord_.push_back(texCoord);
-  vtLastValue_[texCoord] = static_cast<int32_t>(made);
-  if (currentReturning_ != nullptr) (*currentReturning_)[texCoord] = made;
-  return made;
-}
-
-void ObjReader::GatherValuesByGroup() {
-  OBJFile& d = doc_;
-  const size_t groups = d.groups_.size();
-  const uint32_t values = static_cast<uint32_t>(d.values_.size());
-  auto runEnd = [&](size_t r) { return r + 1 < runs_.size() ? runs_[r + 1].begin : values; };
-  if (returning_.empty()) {
-    // Every group had one run, and runs come in the order groups were made.
-    for (size_t r = 0; r < runs_.size(); ++r) {
-      d.groups_[runs_[r].group]->valueBegin_ = runs_[r].begin;
-      d.groups_[runs_[r].group]->valueEnd_ = runEnd(r);
-    }
-    return;
-  }
-  // Interleaved groups: lay each group's runs side by side in one range.
-  std::vector<std::vector<size_t>> runsOf(groups);
-  for (size_t r = 0; r < runs_.size(); ++r) runsOf[runs_[r].group].push_back(r);
-  FlatArray<uint32_t> moved;
-  moved.resize_uninitialized(values);
-  FlatArray<OBJVertex> sortedValues;
-  FlatArray<uint32_t> sortedTex;
-  sortedValues.resize_uninitialized(values);
-  sortedTex.resize_uninitialized(values);
-  uint32_t next = 0;
-  for (size_t g = 0; g < groups; ++g) {
-    d.groups_[g]->valueBegin_ = next;
-    for (size_t r : runsOf[g]) {
-      for (uint32_t v = runs_[r].begin; v < runEnd(r); ++v) {
-        moved[v] = next;
-        sortedValues[next] = d.values_[v];
-        sortedTex[next] = d.valueTexCoord_[v];
-        ++next;
-      }
-    }
-    d.groups_[g]->valueEnd_ = next;
-  }
-  d.values_ = std::move(sortedValues);
-  d.valueTexCoord_ = std::move(sortedTex);
-  for (uint32_t& c : d.cornerValue_) c = moved[c];
+  return {uv[0], uv[1]};
 }

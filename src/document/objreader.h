@@ -1,41 +1,66 @@
-// The one pass that turns a document's bytes into lines, groups, faces and
-// texture values.
+// The one pass that turns a document's bytes into lines, faces and texture
+// values, and the cutting of those faces into pieces that follows it.
 #pragma once
 
 #include "document/objfile.h"
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 class ObjReader {
  public:
-  explicit ObjReader(OBJFile& doc) : doc_(doc) {}
+  ObjReader(OBJFile& doc, PieceMode mode) : doc_(doc), mode_(mode) {}
   LoadReport Run();
 
  private:
+  // The `g` groups or the `o` objects of the file, in order of first
+  // appearance, each name once regardless of case.
+  struct NameTable {
+    std::vector<std::string> names;
+    std::unordered_map<std::string, uint32_t> index;  // folded name -> position
+    uint32_t Find(std::string_view name);             // adds a name not seen yet
+  };
+  // From the face firstFace on, the faces were read under this group and
+  // object (kNone: before the first naming line of that kind).
+  struct Context {
+    uint32_t firstFace;
+    uint32_t group;
+    uint32_t object;
+  };
+  static constexpr uint32_t kNone = UINT32_MAX;
+
   bool SplitLines(const char* bytes, size_t size);
   bool HandleLine(const char* s, size_t len);
-  void HandleGroup(const char* s, size_t len);
+  void HandleName(const char* s, size_t len, NameTable& table, uint32_t& current);
   bool AddFace(const char* s, size_t len, int32_t line);
-  // The value that corners of the current group naming this `vt` line share.
-  uint32_t ValueFor(uint32_t texCoord);
-  void GatherValuesByGroup();
+
+  PieceMode ChooseMode() const;
+  // Per face: the piece it belongs to, or kNone. Fills pieceNames_.
+  std::vector<uint32_t> PiecesByContext(bool byObject);
+  std::vector<uint32_t> PiecesByIsland();
+  void DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf);
+  void MakeGroups(const std::vector<uint32_t>& pieceOf);
+  // The coordinates of one `vt` line as read.
+  OBJVertex ReadValue(uint32_t texCoord) const;
 
   OBJFile& doc_;
-  OBJGroup* current_ = nullptr;
-  uint32_t currentIndex_ = 0;
-  int32_t runStart_ = 0;  // the first value made since the current group became current
+  PieceMode mode_;
   int64_t line_ = 0;
   std::vector<LoadProblem> problems_;
-  FlatArray<int32_t> vtLastValue_;  // per `vt` line: its newest value, or -1
-
-  // The values are made in runs, one each time a group becomes current.
-  struct ValueRun {
-    uint32_t group;
-    uint32_t begin;  // first value of the run; it ends where the next begins
+  // The problems [first, end) of one face, for the faces that have any.
+  struct FaceProblems {
+    uint32_t face;
+    uint32_t first;
+    uint32_t end;
   };
-  std::vector<ValueRun> runs_;
-  // For groups that became current more than once: their values by `vt` line.
-  std::unordered_map<uint32_t, std::unordered_map<uint32_t, uint32_t>> returning_;
-  std::unordered_map<uint32_t, uint32_t>* currentReturning_ = nullptr;
+  std::vector<FaceProblems> faceProblems_;
+
+  NameTable groups_;
+  NameTable objects_;
+  uint32_t currentGroup_ = kNone;
+  uint32_t currentObject_ = kNone;
+  size_t objectLines_ = 0;  // `o` lines that name an object
+  std::vector<Context> contexts_;
+  std::vector<std::string> pieceNames_;
 };

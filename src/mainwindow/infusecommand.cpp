@@ -20,7 +20,9 @@ void TSkeinview::InfuseMapping1Click() {
   {
     BusyCursor busy;
     OBJFile target;
-    report = target.Load(bytes);
+    // The target is cut into pieces as the open document is, so the faces
+    // that count are the same kind on both sides.
+    report = target.Load(bytes, Document->Pieces());
     if (report) {
       similar = target.InfuseFrom(*Document);
       if (similar) {

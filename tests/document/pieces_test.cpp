@@ -1,0 +1,222 @@
+// Cutting a file's faces into pieces: by `g` groups, by `o` objects, or by UV
+// islands, and the rule that picks one when the file is opened.
+#include "document/objfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Every piece as "name: l1 l2 ...", the 1-based line numbers of its faces.
+Strings Pieces(const OBJFile& doc) {
+  Strings out;
+  for (size_t g = 0; g < doc.GroupCount(); ++g) {
+    const OBJGroup& group = doc.Group(g);
+    std::string text = group.Name + ":";
+    for (size_t f = 0; f < group.FaceCount(); ++f) text += " " + std::to_string(group.Face(f).LineIndex() + 1);
+    out.push_back(text);
+  }
+  return out;
+}
+
+// Four corners of a unit quad, as `v` and `vt` lines 1 to 4, then more
+// `vt` lines 5 to 8 at other places.
+const std::string kQuad =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+    "vt 2 0\nvt 3 0\nvt 3 1\nvt 2 1\n";  // lines 1-12
+
+struct Case {
+  const char* name;
+  std::string bytes;  // after kQuad
+  PieceMode asked;
+  PieceMode used;
+  Strings pieces;
+};
+
+}  // namespace
+
+TEST(Pieces, EachModeCutsTheFacesAsItSays) {
+  const Case cases[] = {
+      {"no g: one island", "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n", PieceMode::Auto, PieceMode::Islands,
+       {"island 1: 13 14"}},
+      {"islands touching at one vt corner are one", "f 1/1 2/2 3/3\nf 3/3 2/5 4/6\n", PieceMode::Auto,
+       PieceMode::Islands, {"island 1: 13 14"}},
+      {"sharing a v line but not a vt line: two", "f 1/1 2/2 3/3\nf 1/5 3/6 4/7\n", PieceMode::Auto,
+       PieceMode::Islands, {"island 1: 13", "island 2: 14"}},
+      {"two islands joined later by a third face", "f 1/1 2/2 3/3\nf 1/5 2/6 3/7\nf 1/3 2/7 3/8\n",
+       PieceMode::Islands, PieceMode::Islands, {"island 1: 13 14 15"}},
+      {"negative indices name the lines read so far",
+       "f -4/-8 -3/-7 -2/-6\nvt 5 5\nf 1/-1 2/-2 3/-3\nf 1/-9 2/-8 3/5\n", PieceMode::Islands,
+       PieceMode::Islands, {"island 1: 13 16", "island 2: 15"}},
+      {"groups split islands", "g A\nf 1/1 2/2 3/3\ng B\nf 1/3 3/4 4/1\n", PieceMode::Islands,
+       PieceMode::Islands, {"A 1: 14", "B 1: 16"}},
+      {"a group that comes back goes on joining its islands",
+       "g A\nf 1/1 2/2 3/3\ng B\nf 1/1 3/3 4/4\ng A\nf 1/3 3/4 4/1\nf 1/5 2/6 3/7\n", PieceMode::Islands,
+       PieceMode::Islands, {"A 1: 14 18", "B 1: 16", "A 2: 19"}},
+      {"g lines win over o lines", "o Left\nf 1/1 2/2 3/3\no Right\nf 1/5 2/6 3/7\ng G\nf 1/1 2/2 4/4\no left\nf 2/2 3/3 4/4\n",
+       PieceMode::Auto, PieceMode::Groups, {"G: 18 20"}},
+      {"two o lines and no g line: by objects",
+       "o Left\nf 1/1 2/2 3/3\no Right\nf 1/5 2/6 3/7\no left\nf 2/2 3/3 4/4\n", PieceMode::Auto,
+       PieceMode::Objects, {"Left: 14 18", "Right: 16"}},
+      {"by objects, g lines are only stored",
+       "g A\nf 1/1 2/2 3/3\no Left\ng B\nf 1/5 2/6 3/7\ng A\no Right\nf 2/2 3/3 4/4\n", PieceMode::Objects,
+       PieceMode::Objects, {"Left: 17", "Right: 20"}},
+      {"by groups, o lines are only stored", "o Left\nf 1/1 2/2 3/3\ng A\nf 1/5 2/6 3/7\no Right\nf 2/2 3/3 4/4\n",
+       PieceMode::Groups, PieceMode::Groups, {"A: 16 18"}},
+      {"one o line: islands inside the object", "o Body\nf 1/1 2/2 3/3\nf 1/5 2/6 3/7\n", PieceMode::Auto,
+       PieceMode::Islands, {"Body 1: 14", "Body 2: 15"}},
+      {"faces before the first g: no piece by groups", "f 1/1 2/2 3/3\ng A\nf 1/5 2/6 3/7\n", PieceMode::Auto,
+       PieceMode::Groups, {"A: 15"}},
+      {"faces before the first g: a container of their own", "f 1/1 2/2 3/3\ng A\nf 1/3 2/4 3/1\n",
+       PieceMode::Islands, PieceMode::Islands, {"island 1: 13", "A 1: 15"}},
+      {"faces before the first o: a container of their own", "f 1/1 2/2 3/3\no A\nf 1/3 2/4 3/1\n",
+       PieceMode::Islands, PieceMode::Islands, {"island 1: 13", "A 1: 15"}},
+      {"faces without texture corners are in no island", "f 1 2 3\nf 1//1 2//1 3//1\nf 1/1 2/2 3/3\n",
+       PieceMode::Islands, PieceMode::Islands, {"island 1: 15"}},
+      {"a group named like the faces outside: names the same but for case pass over each other",
+       "f 1/1 2/2 3/3\ng ISLAND\nf 1/5 2/6 3/7\nf 1/4 2/8 3/4\ng Island\nf 1/1 2/2 3/3\n", PieceMode::Islands,
+       PieceMode::Islands, {"island 1: 13", "ISLAND 2: 15", "ISLAND 3: 16", "ISLAND 4: 18"}},
+      {"groups keep empty groups and their order", "g A\ng B\nf 1/1 2/2 3/3\ng a\nf 1/5 2/6 3/7\n", PieceMode::Auto,
+       PieceMode::Groups, {"A: 17", "B: 15"}},
+      {"no textured face: no pieces", "f 1 2 3\n", PieceMode::Auto, PieceMode::Islands, {}},
+  };
+  for (const Case& c : cases) {
+    OBJFile doc;
+    const LoadReport r = doc.LoadFromBytes(kQuad + c.bytes, c.asked);
+    ASSERT_EQ(r.Result, LoadResult::Read) << c.name;
+    EXPECT_EQ(doc.Pieces(), c.used) << c.name;
+    EXPECT_EQ(Pieces(doc), c.pieces) << c.name;
+  }
+}
+
+TEST(Pieces, ProblemsAreToldForTheFacesOfPiecesOnly) {
+  // A face outside every group, with a vertex that does not exist.
+  const std::string bytes = kQuad + "f 1/1 2/2 9/3\ng A\nf 1/5 2/6 3/7\nf 1/5 2/6 8/7\n";
+  struct {
+    PieceMode mode;
+    std::vector<int32_t> lines;  // 0-based, as LoadProblem holds them
+  } const cases[] = {
+      {PieceMode::Groups, {15, 15}},
+      {PieceMode::Islands, {12, 12, 15, 15}},
+  };
+  for (const auto& c : cases) {
+    OBJFile doc;
+    const LoadReport r = doc.LoadFromBytes(bytes, c.mode);
+    std::vector<int32_t> lines;
+    for (const LoadProblem& p : r.Problems) lines.push_back(p.LineIndex);
+    EXPECT_EQ(lines, c.lines) << PieceModeName(c.mode);
+  }
+}
+
+TEST(Pieces, AnEditMovesOneIslandOnly) {
+  // Two islands of one group; a third island in another group shares a `vt`
+  // line with the first.
+  const std::string bytes = kQuad + "g A\nf 1/1 2/2 3/3\nf 1/5 2/6 3/7\ng B\nf 1/3 2/4 3/8\n";
+  OBJFile doc;
+  ASSERT_TRUE(doc.LoadFromBytes(bytes, PieceMode::Islands));
+  ASSERT_EQ(doc.GroupCount(), 3u);
+  OBJGroup* first = doc.FindGroup("a 1");
+  ASSERT_NE(first, nullptr);
+  first->Move(10.0, 20.0);
+  EXPECT_DOUBLE_EQ(first->Face(0).UV(2).U, 11.0);
+  EXPECT_DOUBLE_EQ(first->Face(0).UV(2).V, 21.0);
+  const OBJGroup& second = *doc.FindGroup("A 2");
+  EXPECT_DOUBLE_EQ(second.Face(0).UV(0).U, 2.0);
+  // B's corner on the same `vt` line as A 1's third corner keeps its value.
+  const OBJGroup& other = *doc.FindGroup("B 1");
+  EXPECT_DOUBLE_EQ(other.Face(0).UV(0).U, 1.0);
+  EXPECT_DOUBLE_EQ(other.Face(0).UV(0).V, 1.0);
+  EXPECT_EQ(other.Face(0).UVLineIndex(0), first->Face(0).UVLineIndex(2));
+}
+
+TEST(Pieces, ClearForgetsTheMode) {
+  OBJFile doc;
+  ASSERT_TRUE(doc.LoadFromBytes(kQuad + "f 1/1 2/2 3/3\n"));
+  EXPECT_EQ(doc.Pieces(), PieceMode::Islands);
+  doc.Clear();
+  EXPECT_EQ(doc.Pieces(), PieceMode::Groups);
+  EXPECT_EQ(doc.GroupCount(), 0u);
+}
+
+namespace {
+
+// What the file's own lines say, read without the reader: whether a `g`
+// line names a group, how many `o` lines name an object, and the group names.
+struct Naming {
+  bool namedGroups = false;
+  size_t objectLines = 0;
+  std::set<std::string> groups;  // folded
+};
+
+Naming ScanNaming(const std::string& bytes) {
+  Naming n;
+  std::istringstream in(bytes);
+  std::string line;
+  while (std::getline(in, line, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 2 || (line[0] != 'g' && line[0] != 'o') || (line[1] != ' ' && line[1] != '\t')) continue;
+    std::istringstream words(line.substr(1));
+    std::string name;
+    if (!(words >> name)) continue;
+    if (line[0] == 'o') {
+      ++n.objectLines;
+      continue;
+    }
+    n.namedGroups = true;
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    n.groups.insert(name.substr(0, 255));
+  }
+  return n;
+}
+
+size_t TexturedPieces(const OBJFile& doc) {
+  size_t n = 0;
+  for (size_t g = 0; g < doc.GroupCount(); ++g) n += doc.Group(g).CornerCount() > 0 ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+TEST(Pieces, EveryTexturedCorpusFileOpensWithPieces) {
+  const std::filesystem::path dir = SKEIN_CORPUS_DIR;
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  size_t textured = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".obj") continue;
+    const std::string name = entry.path().filename().string();
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    OBJFile islands;
+    if (!islands.LoadFromBytes(bytes, PieceMode::Islands)) continue;  // binary
+    if (TexturedPieces(islands) == 0) continue;  // no face has a texture corner
+    ++textured;
+
+    OBJFile doc;
+    ASSERT_TRUE(doc.Load(entry.path().string())) << name;
+    const Naming naming = ScanNaming(bytes);
+    const PieceMode expected = naming.namedGroups      ? PieceMode::Groups
+                               : naming.objectLines >= 2 ? PieceMode::Objects
+                                                         : PieceMode::Islands;
+    EXPECT_EQ(doc.Pieces(), expected) << name;
+    EXPECT_GT(TexturedPieces(doc), 0u) << name << " opens empty";
+    if (doc.Pieces() == PieceMode::Groups) {
+      EXPECT_EQ(doc.GroupCount(), naming.groups.size()) << name;
+    }
+    // Islands never span two pieces of the other modes: there are at least as many.
+    EXPECT_GE(islands.GroupCount(), TexturedPieces(doc)) << name;
+    std::printf("%-70s %-8s %6zu pieces (%zu islands)\n", name.c_str(), std::string(PieceModeName(doc.Pieces())).c_str(),
+                doc.GroupCount(), islands.GroupCount());
+  }
+  EXPECT_EQ(textured, 26u);
+}
