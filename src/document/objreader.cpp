@@ -3,6 +3,7 @@
 
 #include "document/cnumbers.h"
 #include "document/facecorners.h"
+#include "document/filefill.h"
 #include "document/namefold.h"
 #include "document/splitnumbers.h"
 
@@ -103,6 +104,22 @@ LoadReport OBJFile::Load(const std::string& path, PieceMode mode) {
   FlatArray<char> buffer;
   buffer.resize_uninitialized(capacity + kPadding, true);
   size_t size = 0;
+  if (S_ISREG(st.st_mode) && capacity >= kParallelFillFrom) {
+    const int failed = FillFromFile(fd, buffer.data(), capacity);
+    if (failed > 0) {
+      report.Error = std::strerror(failed);
+      ::close(fd);
+      return report;
+    }
+    // The reads below go on from there and notice a file that grew; one that
+    // shrank meanwhile is read again from its start.
+    if (failed == 0) size = capacity;
+    if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) {
+      report.Error = std::strerror(errno);
+      ::close(fd);
+      return report;
+    }
+  }
   for (;;) {
     if (size == capacity) {
       // Full: the padding behind the buffer tells whether the file goes on
