@@ -109,6 +109,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
   bool optionsEnded = false;
   bool haveSize = false;
   bool haveTemplate = false;
+  bool havePieces = false;
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -144,7 +145,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
 
     const bool takesValue = arg == "--select" || arg == "--set-bounds" || arg == "--infuse" ||
                             arg == "-o" || arg == "--hide" || arg == "--show" ||
-                            arg == "--template" || arg == "--size";
+                            arg == "--template" || arg == "--size" || arg == "--pieces";
     if (!takesValue) return Failure("unknown option '" + arg + "'");
     if (arg == "--template" && !TemplatesAvailable())
       return Failure("this skeinwright-cli was built without image support; --template is not available");
@@ -153,7 +154,15 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     if (i + 1 == args.size()) return Failure("option '" + arg + "' needs an argument");
     const std::string& value = args[++i];
 
-    if (arg == "--select") {
+    if (arg == "--pieces") {
+      // The pieces are made when the file is read, before any operation.
+      if (havePieces) return Failure("option '--pieces' given more than once");
+      if (!line.Operations.empty()) return Failure("option '--pieces' must come before the operations");
+      const std::optional<PieceMode> mode = ParsePieceMode(value);
+      if (!mode) return Failure("option '--pieces' needs groups, objects, islands or auto, not '" + value + "'");
+      line.Pieces = *mode;
+      havePieces = true;
+    } else if (arg == "--select") {
       line.Operations.push_back({OperationKind::Select, value, {}});
     } else if (arg == "--hide") {
       line.Operations.push_back({OperationKind::Hide, value, {}});
@@ -196,15 +205,26 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
 std::string UsageText() {
   const std::string_view templateNote =
       TemplatesAvailable() ? "" : "\n                       (not available: built without image support)";
-  return R"(Usage: skeinwright-cli INPUT.obj [OPERATION...] [-o OUTPUT.obj]
+  return R"(Usage: skeinwright-cli INPUT.obj [--pieces MODE] [OPERATION...] [-o OUTPUT.obj]
 
-Edits the texture (UV) coordinates of a Wavefront OBJ file. Operations run
-left to right on the selected group or, while none is selected (the start),
-on the entire UV map, hidden groups included.
+Edits the texture (UV) coordinates of a Wavefront OBJ file. The file's faces
+are cut into pieces ("groups" below); operations run left to right on the
+selected piece or, while none is selected (the start), on the entire UV map,
+hidden pieces included.
+
+Pieces:
+  --pieces MODE        how the faces are cut into pieces, given before the
+                       operations: groups (its g lines), objects (its o
+                       lines), islands (faces joined through shared vt lines,
+                       within a group, else an object; named like "Body 1"),
+                       or auto (the default): groups when a g line names one,
+                       else objects when two or more o lines name one, else
+                       islands. --infuse reads its target the same way.
 
 Operations:
-  --select NAME        select the group NAME (letter case ignored); "" or a
-                       name that no group has selects the entire UV
+  --select NAME        select the piece NAME (a group, object or island name,
+                       letter case ignored); "" or a name that no piece has
+                       selects the entire UV
   --flip               mirror left to right about the selection's centre
   --invert             mirror upside down about the selection's centre
   --rotate-right       quarter turn clockwise about the selection's centre
@@ -217,7 +237,8 @@ Operations:
                        move and stretch the selection into that box
   --infuse TARGET.obj  copy the current mapping into TARGET.obj, a file of the
                        same model, and rewrite TARGET.obj in place
-  --info               print a JSON summary of the document to standard output
+  --info               print a JSON summary of the document to standard output,
+                       with "pieces" naming the mode used
   --hide NAME          hide the group NAME from templates (letter case ignored);
                        edits still act on it
   --show NAME          show the group NAME again

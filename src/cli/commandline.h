@@ -1,6 +1,8 @@
 // The tool's arguments, checked completely before any file is touched.
 #pragma once
 
+#include "document/piecemode.h"
+
 #include <array>
 #include <optional>
 #include <span>
@@ -50,6 +52,7 @@ struct CommandLine {
   std::string Input;
   std::vector<Operation> Operations;  // in the order given
   std::optional<std::string> Output;
+  PieceMode Pieces = PieceMode::Auto;  // how INPUT (and every --infuse target) is cut
   TemplateSize Size;  // for every --template of the line
 };
 

@@ -83,6 +83,8 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
 std::string DocumentSummaryJson(OBJFile& doc) {
   std::string out = "{\"lines\": ";
   out += std::to_string(doc.LineCount());
+  out += ", \"pieces\": ";
+  AppendJsonString(out, PieceModeName(doc.Pieces()));
   out += ", \"groups\": [";
   for (size_t g = 0; g < doc.GroupCount(); ++g) {
     OBJGroup& group = doc.Group(g);

@@ -32,8 +32,8 @@ std::string ProblemLine(const std::string& path, const LoadProblem& problem) {
 
 // Reads path into doc, printing what went wrong and every problem met.
 // Returns kExitOk when the file was read, problems or not.
-int LoadReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
-  const LoadReport report = doc.Load(path);
+int LoadReporting(OBJFile& doc, const std::string& path, PieceMode pieces, std::FILE* err) {
+  const LoadReport report = doc.Load(path, pieces);
   switch (report.Result) {
     case LoadResult::Read:
       break;
@@ -63,7 +63,8 @@ int SaveReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
 
 int Infuse(OBJFile& source, const std::string& targetPath, std::FILE* err) {
   OBJFile target;
-  if (const int status = LoadReporting(target, targetPath, err); status != kExitOk) return status;
+  // The target is cut as the source was, so the faces that count match.
+  if (const int status = LoadReporting(target, targetPath, source.Pieces(), err); status != kExitOk) return status;
   if (!target.InfuseFrom(source)) {
     PrintLine(err, kNotSimilarMessage);
     return kExitNotSimilar;
@@ -116,7 +117,7 @@ int Template([[maybe_unused]] const OBJFile& doc, [[maybe_unused]] const std::st
 
 int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
   OBJFile doc;
-  if (const int status = LoadReporting(doc, line.Input, err); status != kExitOk) return status;
+  if (const int status = LoadReporting(doc, line.Input, line.Pieces, err); status != kExitOk) return status;
 
   if (const int status = CheckGroupNames(doc, line, err); status != kExitOk) return status;
 

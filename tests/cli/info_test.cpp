@@ -20,7 +20,7 @@ TEST(CliInfo, SummarisesEveryGroupInOrder) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Err, "");
   EXPECT_EQ(r.Out,
-            "{\"lines\": 18, \"groups\": ["
+            "{\"lines\": 18, \"pieces\": \"groups\", \"groups\": ["
             "{\"name\": \"a\", \"faces\": 1, \"corners\": 3, \"bounds\": [0.25, 0.125, 0.5, 0.375]}, "
             "{\"name\": \"Bee\", \"faces\": 1, \"corners\": 3, \"bounds\": [0.5, 0.5, 0.75, 0.75]}, "
             "{\"name\": \"c\", \"faces\": 1, \"corners\": 0, \"bounds\": null}]}\n");
@@ -41,7 +41,7 @@ TEST(CliInfo, ShowsTheDocumentAtItsPointOfTheSequence) {
 TEST(CliInfo, EmptyFileHasNoLinesAndNoGroups) {
   const CliResult r = InfoOf("");
   EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Out, "{\"lines\": 0, \"groups\": []}\n");
+  EXPECT_EQ(r.Out, "{\"lines\": 0, \"pieces\": \"islands\", \"groups\": []}\n");
 }
 
 TEST(CliInfo, NumbersAreShortestRoundTripAndNonFiniteIsNull) {
@@ -61,7 +61,7 @@ TEST(CliInfo, NumbersAreShortestRoundTripAndNonFiniteIsNull) {
     const std::string model = "v 0 0 0\nv 1 0 0\n" + c.vtLines + "g p\nf 1/1 2/2\n";
     const CliResult r = InfoOf(model);
     EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "{\"lines\": 6, \"groups\": [{\"name\": \"p\", \"faces\": 1, \"corners\": 2, \"bounds\": " +
+    EXPECT_EQ(r.Out, "{\"lines\": 6, \"pieces\": \"groups\", \"groups\": [{\"name\": \"p\", \"faces\": 1, \"corners\": 2, \"bounds\": " +
                          c.bounds + "}]}\n");
   }
 }
@@ -87,7 +87,7 @@ TEST(CliInfo, NamesAreEscapedAndInvalidUtf8BytesWrittenAsCodes) {
     SCOPED_TRACE(c.json);
     const CliResult r = InfoOf("g " + c.name + "\n");
     EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "{\"lines\": 1, \"groups\": [{\"name\": " + c.json +
+    EXPECT_EQ(r.Out, "{\"lines\": 1, \"pieces\": \"groups\", \"groups\": [{\"name\": " + c.json +
                          ", \"faces\": 0, \"corners\": 0, \"bounds\": null}]}\n");
   }
 }
@@ -98,7 +98,7 @@ TEST(CliInfo, RealFileListsItsGroups) {
   const std::string before = ReadFile(path);
   const CliResult r = RunCli({path, "--info"});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(r.Out.rfind("{\"lines\": 132, \"groups\": [", 0), 0u) << r.Out;
+  EXPECT_EQ(r.Out.rfind("{\"lines\": 132, \"pieces\": \"groups\", \"groups\": [", 0), 0u) << r.Out;
   const size_t blue = r.Out.find("{\"name\": \"CubeBlue\", \"faces\": 6, \"corners\": 24, \"bounds\": [");
   const size_t green = r.Out.find("{\"name\": \"CubeGreen\", \"faces\": 6, \"corners\": 24, \"bounds\": [");
   const size_t red = r.Out.find("{\"name\": \"CubeRed\", \"faces\": 6, \"corners\": 24, \"bounds\": [");

@@ -9,10 +9,10 @@ namespace {
 TEST(CliUsage, HelpGoesToStdoutAndSucceeds) {
   const CliResult r = RunCli({"--help"});
   EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Out.rfind("Usage: skeinwright-cli INPUT.obj [OPERATION...] [-o OUTPUT.obj]\n", 0), 0u)
+  EXPECT_EQ(r.Out.rfind("Usage: skeinwright-cli INPUT.obj [--pieces MODE] [OPERATION...] [-o OUTPUT.obj]\n", 0), 0u)
       << r.Out;
   for (const char* option : {"--set-bounds MINU,MINV,MAXU,MAXV", "--template FILE", "--size WxH",
-                             "--hide NAME", "--show NAME"})
+                             "--hide NAME", "--show NAME", "--pieces MODE"})
     EXPECT_NE(r.Out.find(option), std::string::npos) << option;
   EXPECT_EQ(r.Err, "");
 }
@@ -83,6 +83,12 @@ TEST(CliUsage, BadArgumentsExitOneWithMessageAndUsageAndTouchNothing) {
       {{in, "--hide"}, "option '--hide' needs an argument"},
       {{in, "--show"}, "option '--show' needs an argument"},
       {{in, "--template"}, "--template"},
+      {{in, "--pieces"}, "option '--pieces' needs an argument"},
+      {{in, "--pieces", "island"}, "option '--pieces' needs groups, objects, islands or auto, not 'island'"},
+      {{in, "--pieces", "Groups"}, "needs groups, objects, islands or auto"},
+      {{in, "--pieces", ""}, "needs groups, objects, islands or auto"},
+      {{in, "--pieces", "groups", "--pieces", "groups"}, "option '--pieces' given more than once"},
+      {{in, "--info", "--pieces", "islands"}, "option '--pieces' must come before the operations"},
       // Arguments are checked before anything runs: the earlier -o is not written.
       {{in, "--flip", "-o", out, "--bogus"}, "unknown option '--bogus'"},
       // ...and the input is not opened, so a missing input is still a usage error.

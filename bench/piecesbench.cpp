@@ -1,0 +1,94 @@
+// skein-piecesbench FILE.obj [--repeat N]
+// The cost of cutting a file into pieces: a load by islands (and by
+// objects) against a load by groups of the same file, in one run; then files
+// that list every group twice, whose load must grow in step with the groups.
+#include "document/objfile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Best(int repeat, const std::function<void()>& step) {
+  double best = 1e300;
+  for (int r = 0; r < repeat; ++r) {
+    const auto t0 = Clock::now();
+    step();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  return best;
+}
+
+// One triangle per group and every group named twice: g 0 .. g n-1, then
+// the same names again, each time with a face of its own.
+std::string GroupsListedTwice(size_t groups) {
+  std::string out = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n";
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t g = 0; g < groups; ++g) {
+      out += "g group";
+      out += std::to_string(g);
+      out += "\nf 1/1 2/2 3/3\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--repeat") == 0)) {
+    std::fputs("usage: skein-piecesbench FILE.obj [--repeat N]\n", stderr);
+    return 1;
+  }
+  const std::string path = argv[1];
+  const int repeat = argc == 4 ? std::max(1, std::atoi(argv[3])) : 5;
+
+  struct Row {
+    PieceMode mode;
+    double seconds = 0;
+    size_t pieces = 0;
+  };
+  Row rows[] = {{PieceMode::Groups}, {PieceMode::Islands}, {PieceMode::Objects}};
+  // Interleaved, so that a slow moment of the machine touches every mode alike.
+  for (int r = 0; r < repeat; ++r) {
+    for (Row& row : rows) {
+      auto doc = std::make_unique<OBJFile>();
+      bool ok = false;
+      const double t = Best(1, [&] { ok = static_cast<bool>(doc->Load(path, row.mode)); });
+      if (!ok) {
+        std::fprintf(stderr, "skein-piecesbench: cannot read %s\n", path.c_str());
+        return 2;
+      }
+      row.seconds = r == 0 ? t : std::min(row.seconds, t);
+      row.pieces = doc->GroupCount();
+    }
+  }
+  std::printf("%s, best of %d\n%-10s %10s %9s %10s\n", path.c_str(), repeat, "mode", "seconds", "pieces",
+              "x groups");
+  for (const Row& row : rows) {
+    std::printf("%-10s %10.4f %9zu %10.3f\n", std::string(PieceModeName(row.mode)).c_str(), row.seconds,
+                row.pieces, row.seconds / rows[0].seconds);
+  }
+
+  std::printf("\ngroups listed twice  %10s %14s %12s\n", "seconds", "us per group", "x first row");
+  double first = 0;
+  for (size_t groups : {20000u, 40000u, 80000u, 160000u}) {
+    const std::string bytes = GroupsListedTwice(groups);
+    const double t = Best(repeat, [&] {
+      OBJFile doc;
+      doc.LoadFromBytes(bytes, PieceMode::Groups);
+    });
+    const double perGroup = t / static_cast<double>(groups);
+    if (first == 0) first = perGroup;
+    std::printf("%10zu groups    %10.4f %14.3f %12.2f\n", groups, t, perGroup * 1e6, perGroup / first);
+  }
+  return 0;
+}
