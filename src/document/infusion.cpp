@@ -3,74 +3,49 @@
 // source that names `v` lines of the same text in the same order.
 #include "document/objfile.h"
 
-#include <algorithm>
+#include "document/partnerindex.h"
 
-namespace {
-
-uint64_t HashBytes(std::string_view s) {
-  uint64_t h = 1469598103934665603ULL;  // FNV-1a
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ULL;
+void OBJFile::StartPartnerSearch() {
+  AllFaces.emplace();
+  AllFaces->reserve(FaceCount());
+  for (const auto& g : groups_) {
+    for (size_t i = 0; i < g->FaceCount(); ++i) AllFaces->emplace_back(g->Face(i));
   }
-  return h;
+  SearchStart = 0;
+  partnerIndex_ = std::make_unique<PartnerIndex>(*this, *AllFaces);
 }
 
-uint64_t FaceKey(const OBJFace& f) {
-  const std::vector<std::string_view> lines = f.VertexLines();
-  uint64_t h = lines.size() * 0x9E3779B97F4A7C15ULL;
-  for (size_t i = 0; i < lines.size(); ++i) h = (h ^ HashBytes(lines[i])) * 0x100000001B3ULL + i;
-  return h;
-}
-
-}  // namespace
-
-void OBJFile::BuildPartnerIndex() {
-  partnerIndex_.clear();
-  for (size_t i = 0; i < AllFaces->size(); ++i) {
-    partnerIndex_[FaceKey(*(*AllFaces)[i])].push_back(static_cast<uint32_t>(i));
-  }
+void OBJFile::EndPartnerSearch() {
+  AllFaces.reset();
+  partnerIndex_.reset();
 }
 
 std::optional<OBJFace> FindPartner(const OBJFace& f, OBJFile& source) {
+  if (!source.AllFaces) return std::nullopt;
   auto& all = *source.AllFaces;
   const size_t n = all.size();
   if (n == 0) return std::nullopt;
+  if (!source.partnerIndex_) source.partnerIndex_ = std::make_unique<PartnerIndex>(source, all);
   // The circular search from SearchStart takes the first untaken face with
-  // equal vertex lines; the index lists, in AllFaces order, the only faces
-  // that can be equal, so the search visits just those.
-  auto found = source.partnerIndex_.find(FaceKey(f));
-  if (found == source.partnerIndex_.end()) return std::nullopt;
-  std::vector<uint32_t>& candidates = found->second;
-  const uint32_t start = static_cast<uint32_t>(source.SearchStart);
-  auto from = std::lower_bound(candidates.begin(), candidates.end(), start);
-  const size_t m = candidates.size();
-  size_t first = static_cast<size_t>(from - candidates.begin());
-  for (size_t step = 0; step < m; ++step) {
-    size_t at = (first + step) % m;
-    uint32_t k = candidates[at];
-    if (all[k] && f.SameVertexLines(*all[k])) {
-      OBJFace partner = *all[k];
-      all[k].reset();
-      candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(at));
-      source.SearchStart = (k + 1 == n) ? 0 : static_cast<int32_t>(k + 1);
-      return partner;
-    }
+  // equal vertex lines; the index knows those faces and which are taken.
+  const auto start = static_cast<uint32_t>(source.SearchStart < 0 ? 0 : source.SearchStart);
+  for (;;) {
+    const std::optional<uint32_t> k = source.partnerIndex_->Next(f, start);
+    if (!k) return std::nullopt;
+    source.partnerIndex_->Take(*k);
+    if (!all[*k]) continue;  // given out through AllFaces itself
+    OBJFace partner = *all[*k];
+    all[*k].reset();
+    source.SearchStart = (*k + 1 == n) ? 0 : static_cast<int32_t>(*k + 1);
+    return partner;
   }
-  return std::nullopt;
 }
 
 bool OBJFile::InfuseFrom(OBJFile& source) {
   // Corners get values of their own: partners may give two corners that
   // shared a `vt` line different coordinates.
   GiveEveryCornerItsOwnValue();
-  source.AllFaces.emplace();
-  source.AllFaces->reserve(source.FaceCount());
-  for (const auto& g : source.groups_) {
-    for (size_t i = 0; i < g->FaceCount(); ++i) source.AllFaces->emplace_back(g->Face(i));
-  }
-  source.SearchStart = 0;
-  source.BuildPartnerIndex();
+  source.StartPartnerSearch();
   bool similar = true;
   for (const auto& g : groups_) {
     for (size_t i = 0; i < g->FaceCount() && similar; ++i) {
@@ -84,8 +59,7 @@ bool OBJFile::InfuseFrom(OBJFile& source) {
     }
     if (!similar) break;
   }
-  source.AllFaces.reset();
-  source.partnerIndex_.clear();
+  source.EndPartnerSearch();
   return similar;
 }
 

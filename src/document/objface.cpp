@@ -25,17 +25,22 @@ int32_t OBJFace::UVLineIndex(size_t i) const {
 }
 
 std::vector<uint32_t> OBJFile::FaceVertices(uint32_t face) const {
+  std::vector<uint32_t> out;
+  FaceVertices(face, out);
+  return out;
+}
+
+void OBJFile::FaceVertices(uint32_t face, std::vector<uint32_t>& out) const {
   const uint64_t begin = faces_[face].begin();
   // Corners name the `v` lines read before the face line.
   auto before = std::lower_bound(vertices_.begin(), vertices_.end(), begin,
                                  [](const LineRecord& r, uint64_t at) { return r.begin() < at; });
   const size_t count = static_cast<size_t>(before - vertices_.begin());
-  std::vector<uint32_t> out;
+  out.clear();
   facecorners::ForEachCorner(bytes_.data() + begin, bytes_.data() + LineEnd(begin), [&](int64_t vertex, int64_t) {
     int64_t k = facecorners::ResolveIndex(vertex, count);
     if (k >= 0) out.push_back(static_cast<uint32_t>(k));
   });
-  return out;
 }
 
 std::vector<std::string_view> OBJFace::VertexLines() const {

@@ -1,6 +1,7 @@
 #include "document/objfile.h"
 
 #include "document/namefold.h"
+#include "document/partnerindex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +11,7 @@ OBJFile::OBJFile() { faces_.push_back({0, 0, 0}); }
 OBJFile::~OBJFile() = default;
 
 void OBJFile::Clear() {
-  AllFaces.reset();
-  partnerIndex_.clear();
+  EndPartnerSearch();
   SearchStart = 0;
   groups_.clear();
   groupIndex_.clear();

@@ -30,6 +30,7 @@
 
 class OBJFile;
 class OBJGroup;
+class PartnerIndex;
 
 struct OBJVertex {
   double U = 0.0;
@@ -246,12 +247,17 @@ class OBJFile {
   // Working state of an infusion, held by the source.
   std::optional<std::vector<std::optional<OBJFace>>> AllFaces;
   int32_t SearchStart = 0;
+  // On the source: AllFaces lists every face, SearchStart is 0, and
+  // FindPartner is ready; EndPartnerSearch frees it all again.
+  void StartPartnerSearch();
+  void EndPartnerSearch();
 
  private:
   friend class OBJGroup;
   friend class OBJFace;
   friend class ObjReader;
   friend class ObjWriter;
+  friend class PartnerIndex;
   friend std::optional<OBJFace> FindPartner(const OBJFace& f, OBJFile& source);
 
   // Where a `vt` or `v` line starts in bytes_; the text runs to the line end.
@@ -286,12 +292,12 @@ class OBJFile {
   void BuildLineStarts() const;
   int32_t LineAt(uint64_t byte) const;  // the line index of the line starting there
   std::vector<uint32_t> FaceVertices(uint32_t face) const;
+  void FaceVertices(uint32_t face, std::vector<uint32_t>& out) const;
   template <class Map>
   bool EveryGroupMapsFinite(Map map) const;
   template <class Sink>
   void WriteTo(Sink& sink) const;
   void GiveEveryCornerItsOwnValue();
-  void BuildPartnerIndex();
   std::string StoredVtText(size_t texCoord) const;
 
   PieceMode pieces_ = PieceMode::Groups;
@@ -312,8 +318,8 @@ class OBJFile {
   FlatArray<StoredVt> stored_;  // by texCoords_ index, once the writer ran
   mutable FlatArray<uint64_t> lineStarts_;  // built on first LineText
 
-  // Infusion: source faces by a hash of their vertex lines.
-  std::unordered_map<uint64_t, std::vector<uint32_t>> partnerIndex_;
+  // Infusion: the source's faces by the texts of their vertex lines.
+  std::unique_ptr<PartnerIndex> partnerIndex_;
 };
 
 // Finds a not yet given face of the source whose VertexLines equal f's,

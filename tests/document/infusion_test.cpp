@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,63 @@ std::vector<OBJVertex> AllCorners(const OBJFile& doc) {
     }
   }
   return out;
+}
+
+// The partner search written out plainly: from SearchStart round the whole
+// list, the first face not yet given whose vertex lines are equal.
+class CircularSearch {
+ public:
+  explicit CircularSearch(OBJFile& source) {
+    for (size_t g = 0; g < source.GroupCount(); ++g) {
+      for (size_t f = 0; f < source.Group(g).FaceCount(); ++f) all_.push_back(source.Group(g).Face(f));
+    }
+  }
+  std::optional<uint32_t> Find(const OBJFace& f) {
+    const size_t n = all_.size();
+    const std::vector<std::string_view> lines = f.VertexLines();
+    for (size_t step = 0, k = start_; step < n; ++step, k = (k + 1) % n) {
+      if (all_[k] && all_[k]->VertexLines() == lines) {
+        const uint32_t found = all_[k]->Index();
+        all_[k].reset();
+        start_ = (k + 1) % n;
+        return found;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<std::optional<OBJFace>> all_;
+  size_t start_ = 0;
+};
+
+std::vector<OBJFace> FacesOf(OBJFile& doc) {
+  std::vector<OBJFace> out;
+  for (size_t g = 0; g < doc.GroupCount(); ++g) {
+    for (size_t f = 0; f < doc.Group(g).FaceCount(); ++f) out.push_back(doc.Group(g).Face(f));
+  }
+  return out;
+}
+
+// Asks both searches for a partner of every target face, in the given
+// order, and expects the same answer every time, misses included.
+void ExpectSamePartners(OBJFile& source, const std::vector<OBJFace>& asked, const std::string& what) {
+  CircularSearch reference(source);
+  source.StartPartnerSearch();
+  size_t found = 0;
+  for (size_t i = 0; i < asked.size(); ++i) {
+    const std::optional<uint32_t> expected = reference.Find(asked[i]);
+    const std::optional<OBJFace> got = FindPartner(asked[i], source);
+    ASSERT_EQ(got.has_value(), expected.has_value()) << what << ", face " << i;
+    if (!got) continue;
+    ++found;
+    ASSERT_EQ(got->Index(), *expected) << what << ", face " << i;
+  }
+  source.EndPartnerSearch();
+  EXPECT_FALSE(source.AllFaces.has_value());
+  if (!asked.empty()) {
+    EXPECT_GT(found, 0u) << what;
+  }
 }
 
 }  // namespace
@@ -151,4 +212,105 @@ TEST(Infusion, FacesWithoutTextureCornersOnEitherSide) {
     for (const OBJVertex& v : AllCorners(target)) u.push_back(v.U);
     EXPECT_EQ(u, c.targetU) << c.why;
   }
+}
+
+TEST(PartnerSearch, ChoosesWhatTheCircularSearchChoosesAmongManyEqualFaces) {
+  // A few vertex texts, some written twice, some alike but for a blank or a
+  // digit; corners that resolve to no line; faces drawn from them at random
+  // so that equal faces abound and some have no partner.
+  const std::vector<std::string> pool = {"v 0 0 0", "v 1 0 0", "v 0 0 0", "v 1 0 0 ", "v 1.0 0 0", "v 0 1 0"};
+  std::mt19937 random(5);
+  const auto model = [&](std::vector<std::string> lines, size_t faces) {
+    std::shuffle(lines.begin(), lines.end(), random);
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    std::uniform_int_distribution<int> corners(0, 4), vertex(1, static_cast<int>(lines.size()) + 1);
+    for (size_t f = 0; f < faces; ++f) {
+      if (f % 50 == 0) text += "g part" + std::to_string(f / 50) + "\n";
+      text += "f";
+      for (int c = corners(random); c > 0; --c) text += " " + std::to_string(vertex(random));
+      text += "\n";
+    }
+    return text;
+  };
+  for (int round = 0; round < 4; ++round) {
+    OBJFile source;
+    source.LoadFromBytes(model(pool, 400));
+    OBJFile target;
+    target.LoadFromBytes(model({pool[0], pool[1], pool[3], pool[5]}, 500));
+    std::vector<OBJFace> asked = FacesOf(target);
+    ExpectSamePartners(source, asked, "in file order");
+    std::shuffle(asked.begin(), asked.end(), random);
+    ExpectSamePartners(source, asked, "shuffled");
+  }
+}
+
+TEST(PartnerSearch, LongLinesPairOnlyWhenEveryByteIsEqual) {
+  const std::string tail(100000, '7');
+  const std::string source = "v 1 " + tail + " 0\nv 1 " + tail + "8 0\nv 2 0 0\ng a\nf 1 3 1 1\nf 2 3 2 2\n";
+  struct Case {
+    const char* why;
+    std::string target;
+    std::optional<uint32_t> partner;  // face number in the source
+  };
+  const Case cases[] = {
+      {"same text", "v 2 0 0\nv 1 " + tail + " 0\ng a\nf 2 1 2 2\n", 0},
+      {"one byte more", "v 2 0 0\nv 1 " + tail + "8 0\ng a\nf 2 1 2 2\n", 1},
+      {"differs in the last byte", "v 2 0 0\nv 1 " + tail + "9 0\ng a\nf 2 1 2 2\n", std::nullopt},
+      {"one corner less", "v 2 0 0\nv 1 " + tail + " 0\ng a\nf 2 1 2\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    OBJFile s;
+    s.LoadFromBytes(source);
+    OBJFile t;
+    t.LoadFromBytes(c.target);
+    s.StartPartnerSearch();
+    const std::optional<OBJFace> p = FindPartner(t.Group(0).Face(0), s);
+    ASSERT_EQ(p.has_value(), c.partner.has_value()) << c.why;
+    if (p) {
+      EXPECT_EQ(p->Index(), *c.partner) << c.why;
+    }
+    s.EndPartnerSearch();
+  }
+}
+
+TEST(PartnerSearch, SkipsFacesAlreadyTakenOutOfAllFaces) {
+  OBJFile source;
+  source.LoadFromBytes(kVertices + "g a\nf 1 2 3\nf 1 2 3\nf 1 2 3\n");
+  OBJFile target;
+  target.LoadFromBytes(kVertices + "g a\nf 1 2 3\n");
+  source.StartPartnerSearch();
+  (*source.AllFaces)[0].reset();
+  source.SearchStart = 2;
+  (*source.AllFaces)[2].reset();
+  const std::optional<OBJFace> p = FindPartner(target.Group(0).Face(0), source);
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->Index(), 1u);
+  EXPECT_EQ(source.SearchStart, 2);
+  EXPECT_FALSE(FindPartner(target.Group(0).Face(0), source).has_value());
+  source.EndPartnerSearch();
+}
+
+TEST(PartnerSearch, CorpusFilesPairWithThemselvesAsTheCircularSearchDoes) {
+  const std::filesystem::path dir = SKEIN_CORPUS_DIR;
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  std::mt19937 random(9);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".obj") continue;
+    OBJFile source;
+    OBJFile target;
+    if (!source.Load(entry.path().string()) || !target.Load(entry.path().string())) continue;
+    std::vector<OBJFace> asked = FacesOf(target);
+    if (asked.empty()) continue;
+    ++files;
+    const std::string name = entry.path().filename().string();
+    ExpectSamePartners(source, asked, name + " in file order");
+    // Out of order every search goes round the list: the plain search is
+    // quadratic, so only the smaller files.
+    if (asked.size() > 1500) continue;
+    std::shuffle(asked.begin(), asked.end(), random);
+    ExpectSamePartners(source, asked, name + " shuffled");
+  }
+  EXPECT_GT(files, 5u);
 }
