@@ -52,15 +52,26 @@ std::optional<double> ParseFiniteNumber(std::string_view field) {
   return value;
 }
 
-// 1 to kMaxTemplateSide in plain decimal digits.
-std::optional<int> ParseSide(std::string_view field) {
+// A whole decimal number from lo to hi, nothing else.
+std::optional<int> ParseWhole(std::string_view field, int lo, int hi) {
   if (field.empty() || field.size() > 5) return std::nullopt;
   for (const char c : field)
     if (c < '0' || c > '9') return std::nullopt;
   int value = 0;
   std::from_chars(field.data(), field.data() + field.size(), value);
-  if (value < 1 || value > kMaxTemplateSide) return std::nullopt;
+  if (value < lo || value > hi) return std::nullopt;
   return value;
+}
+
+// The options that change how every later --template is drawn.
+constexpr std::string_view kTemplateFlags[] = {"--antialias", "--transparent", "--all-pieces"};
+constexpr std::string_view kTemplateValueOptions[] = {"--line-width", "--fill", "--fill-colours",
+                                                      "--line-colour", "--selection-colour"};
+
+bool IsOneOf(std::string_view arg, std::span<const std::string_view> names) {
+  for (const std::string_view name : names)
+    if (arg == name) return true;
+  return false;
 }
 
 ParsedCommandLine Failure(std::string message) {
@@ -88,10 +99,24 @@ std::optional<std::array<double, 4>> ParseBox(std::string_view text) {
 std::optional<TemplateSize> ParseSize(std::string_view text) {
   const size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;
-  const std::optional<int> width = ParseSide(text.substr(0, x));
-  const std::optional<int> height = ParseSide(text.substr(x + 1));
+  const std::optional<int> width = ParseWhole(text.substr(0, x), 1, kMaxTemplateSide);
+  const std::optional<int> height = ParseWhole(text.substr(x + 1), 1, kMaxTemplateSide);
   if (!width || !height) return std::nullopt;
   return TemplateSize{*width, *height};
+}
+
+std::optional<uint32_t> ParseColour(std::string_view text) {
+  if (text.size() != 6) return std::nullopt;
+  uint32_t value = 0;
+  for (const char c : text) {
+    int digit = 0;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return std::nullopt;
+    value = value << 4 | static_cast<uint32_t>(digit);
+  }
+  return value;
 }
 
 bool TemplatesAvailable() {
@@ -110,6 +135,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
   bool haveSize = false;
   bool haveTemplate = false;
   bool havePieces = false;
+  TemplateOptions drawing;  // for the next --template
+  std::string waitingFlag;  // a drawing option given since the last --template
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -136,19 +163,30 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     bool matched = false;
     for (const SimpleOption& option : kSimpleOptions) {
       if (arg == option.Name) {
-        line.Operations.push_back({option.Kind, {}, {}});
+        line.Operations.push_back({option.Kind, {}, {}, {}});
         matched = true;
         break;
       }
     }
     if (matched) continue;
 
-    const bool takesValue = arg == "--select" || arg == "--set-bounds" || arg == "--infuse" ||
+    if (IsOneOf(arg, kTemplateFlags)) {
+      if (!TemplatesAvailable())
+        return Failure("this skeinwright-cli was built without image support; " + arg + " is not available");
+      if (arg == "--antialias") drawing.Antialias = true;
+      else if (arg == "--transparent") drawing.Background = TemplateBackground::Transparent;
+      else drawing.AllPieces = true;
+      if (waitingFlag.empty()) waitingFlag = arg;
+      continue;
+    }
+
+    const bool drawingValue = IsOneOf(arg, kTemplateValueOptions);
+    const bool takesValue = drawingValue || arg == "--select" || arg == "--set-bounds" || arg == "--infuse" ||
                             arg == "-o" || arg == "--hide" || arg == "--show" ||
                             arg == "--template" || arg == "--size" || arg == "--pieces";
     if (!takesValue) return Failure("unknown option '" + arg + "'");
-    if (arg == "--template" && !TemplatesAvailable())
-      return Failure("this skeinwright-cli was built without image support; --template is not available");
+    if ((arg == "--template" || drawingValue) && !TemplatesAvailable())
+      return Failure("this skeinwright-cli was built without image support; " + arg + " is not available");
     // The value is taken as it stands, even when it starts with '-'
     // (a negative bound, a file named "-x.obj").
     if (i + 1 == args.size()) return Failure("option '" + arg + "' needs an argument");
@@ -163,15 +201,42 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
       line.Pieces = *mode;
       havePieces = true;
     } else if (arg == "--select") {
-      line.Operations.push_back({OperationKind::Select, value, {}});
+      line.Operations.push_back({OperationKind::Select, value, {}, {}});
     } else if (arg == "--hide") {
-      line.Operations.push_back({OperationKind::Hide, value, {}});
+      line.Operations.push_back({OperationKind::Hide, value, {}, {}});
     } else if (arg == "--show") {
-      line.Operations.push_back({OperationKind::Show, value, {}});
+      line.Operations.push_back({OperationKind::Show, value, {}, {}});
     } else if (arg == "--template") {
       if (value.empty()) return Failure("option '--template' needs a file name");
-      line.Operations.push_back({OperationKind::Template, value, {}});
+      line.Operations.push_back({OperationKind::Template, value, {}, drawing});
       haveTemplate = true;
+      waitingFlag.clear();
+    } else if (drawingValue) {
+      if (arg == "--line-width") {
+        const std::optional<int> width =
+            ParseWhole(value, TemplateOptions::kMinLineWidth, TemplateOptions::kMaxLineWidth);
+        if (!width)
+          return Failure("option '--line-width' needs a whole number of pixels from 1 to 16, not '" + value + "'");
+        drawing.LineWidth = *width;
+      } else if (arg == "--fill") {
+        const std::optional<int> opacity = ParseWhole(value, 0, 100);
+        if (!opacity)
+          return Failure("option '--fill' needs an opacity in percent, a whole number from 0 to 100, not '" +
+                         value + "'");
+        drawing.Fill = true;
+        drawing.FillOpacity = *opacity;
+      } else if (arg == "--fill-colours") {
+        if (value == "piece") drawing.FillColours = TemplateFillColours::PerPiece;
+        else if (value == "single") drawing.FillColours = TemplateFillColours::Single;
+        else return Failure("option '--fill-colours' needs 'piece' or 'single', not '" + value + "'");
+      } else {
+        const std::optional<uint32_t> colour = ParseColour(value);
+        if (!colour)
+          return Failure("option '" + arg + "' needs a colour RRGGBB of six hexadecimal digits, not '" + value +
+                         "'");
+        (arg == "--line-colour" ? drawing.LineColour : drawing.SelectionColour) = *colour;
+      }
+      if (waitingFlag.empty()) waitingFlag = arg;
     } else if (arg == "--size") {
       if (haveSize) return Failure("option '--size' given more than once");
       const std::optional<TemplateSize> size = ParseSize(value);
@@ -182,13 +247,13 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
       haveSize = true;
     } else if (arg == "--infuse") {
       if (value.empty()) return Failure("option '--infuse' needs a file name");
-      line.Operations.push_back({OperationKind::Infuse, value, {}});
+      line.Operations.push_back({OperationKind::Infuse, value, {}, {}});
     } else if (arg == "--set-bounds") {
       const std::optional<std::array<double, 4>> box = ParseBox(value);
       if (!box)
         return Failure("option '--set-bounds' needs four numbers MINU,MINV,MAXU,MAXV, not '" +
                        value + "'");
-      line.Operations.push_back({OperationKind::SetBounds, {}, *box});
+      line.Operations.push_back({OperationKind::SetBounds, {}, *box, {}});
     } else {
       if (line.Output) return Failure("option '-o' given more than once");
       if (value.empty()) return Failure("option '-o' needs a file name");
@@ -197,6 +262,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
   }
 
   if (haveSize && !haveTemplate) return Failure("option '--size' needs a --template to apply to");
+  if (!waitingFlag.empty()) return Failure("option '" + waitingFlag + "' needs a --template after it to apply to");
   if (!haveInput) return Failure("no input file given");
   if (line.Input.empty()) return Failure("the input file name is empty");
   return parsed;
@@ -242,29 +308,47 @@ Operations:
   --hide NAME          hide the group NAME from templates (letter case ignored);
                        edits still act on it
   --show NAME          show the group NAME again
-  --template FILE      write the wireframe of the map as it stands to the image
-                       FILE: visible groups black on white, the selected one
-                       red; the format follows the extension (.tif, .tiff,
-                       .jpg, .jpeg, .gif, .pcx, .png, .tga; any other gives a
-                       Windows bitmap))" + std::string(templateNote) + R"(
+  --template FILE      write the wireframe of the map as it stands to FILE:
+                       visible groups black on white, the selected one red,
+                       by the drawing options given before it; .svg and .pdf
+                       give vector drawings with one path per face, any other
+                       extension a picture (.tif, .tiff, .jpg, .jpeg, .gif,
+                       .pcx, .png, .tga; others a Windows bitmap))" + std::string(templateNote) + R"(
+
+Drawing options, each for every later --template:
+  --line-width N       lines N pixels wide, 1 to 16 (default 1)
+  --antialias          smooth (antialiased) lines and fills
+  --transparent        a transparent background instead of white; only for
+                       .png, .tif, .tiff, .tga, .svg and .pdf
+  --fill OPACITY       fill every face at OPACITY percent, 0 to 100
+  --fill-colours piece|single
+                       fill each group in its own colour of a fixed palette
+                       of twelve (by the group's place in the file), or each
+                       face in its line colour (the default)
+  --line-colour RRGGBB the lines' colour, six hexadecimal digits (000000)
+  --selection-colour RRGGBB
+                       the selected group's colour (FF0000)
+  --all-pieces         hidden groups too
 
 Options:
   -o OUTPUT.obj        after all operations, save the document to OUTPUT.obj
                        (it may be INPUT.obj)
   --size WxH           the size of every --template in pixels, each side from
                        1 to 16384 (default 500x500); U,V = 0,0 is the bottom
-                       left corner and 1,1 the top right
+                       left corner and 1,1 the top right, both drawn inside
   --help               print this help and exit
   --version            print the version and exit
 
 A failing operation stops the run; nothing after it is done or saved. Every
-NAME of --hide and --show must name a group of INPUT.obj; this is checked
-before any operation runs.
+NAME of --hide and --show must name a group of INPUT.obj, and every
+--template file must be able to hold its drawing; both are checked before
+any operation runs.
 Problems met while reading are printed to standard error as FILE:LINE: text.
 
-Exit status: 0 success; 1 usage error, or a --hide or --show NAME that no
-group has; 2 a file cannot be opened or is binary; 3 --infuse found the files
-not similar; 4 a file (a template included) cannot be written.
+Exit status: 0 success; 1 usage error, a --hide or --show NAME that no
+group has, or a --transparent template in a format without transparency;
+2 a file cannot be opened or is binary; 3 --infuse found the files not
+similar; 4 a file (a template included) cannot be written.
 )";
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/templateoptions.h"
+
 enum class OperationKind {
   Select,
   Flip,
@@ -34,6 +36,8 @@ struct Operation {
   // Template: the image path.
   std::string Argument;
   std::array<double, 4> Box = {};  // SetBounds: MinU, MinV, MaxU, MaxV
+  // Template: the drawing options given before it; the size is the line's.
+  TemplateOptions Template;
 };
 
 enum class CommandAction { Run, Help, Version };
@@ -46,6 +50,7 @@ struct TemplateSize {
 // The largest side a template may have: the largest picture the image
 // reader accepts, so that every template can be read back.
 inline constexpr int kMaxTemplateSide = 16384;
+static_assert(kMaxTemplateSide == TemplateOptions::kMaxSide);
 
 struct CommandLine {
   CommandAction Action = CommandAction::Run;
@@ -69,6 +74,9 @@ std::optional<std::array<double, 4>> ParseBox(std::string_view text);
 
 // "WxH": two whole decimal numbers from 1 to kMaxTemplateSide, nothing else.
 std::optional<TemplateSize> ParseSize(std::string_view text);
+
+// "RRGGBB": exactly six hexadecimal digits, either letter case.
+std::optional<uint32_t> ParseColour(std::string_view text);
 
 // Whether this build can write templates (it needs the image library).
 bool TemplatesAvailable();

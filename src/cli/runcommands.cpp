@@ -100,17 +100,35 @@ void Select(OBJGroup*& selection, OBJGroup* group) {
   if (selection != nullptr) selection->Selected = true;
 }
 
-int Template([[maybe_unused]] const OBJFile& doc, [[maybe_unused]] const std::string& path,
+int Template([[maybe_unused]] const OBJFile& doc, [[maybe_unused]] const Operation& op,
              [[maybe_unused]] TemplateSize size, std::FILE* err) {
 #ifdef SKEIN_CLI_TEMPLATES
-  const TemplateWriter writeTemplate = LoadTemplateWriter(err);
-  if (writeTemplate == nullptr) return kExitCannotWrite;
-  return writeTemplate(doc, path, size, err);
+  const TemplateWriter* writer = LoadTemplateWriter(err);
+  if (writer == nullptr) return kExitCannotWrite;
+  TemplateOptions options = op.Template;
+  options.Width = size.Width;
+  options.Height = size.Height;
+  return writer->Write(doc, op.Argument, options, err);
 #else
   // Not reached: the parser already refuses --template in this build.
   PrintLine(err, "this skeinwright-cli was built without image support; --template is not available");
   return kExitUsage;
 #endif
+}
+
+// Every template file must be able to hold its drawing; checked before the
+// first operation, like the group names. The writer is loaded only when a
+// template is asked for.
+int CheckTemplateFiles([[maybe_unused]] const CommandLine& line, [[maybe_unused]] std::FILE* err) {
+#ifdef SKEIN_CLI_TEMPLATES
+  for (const Operation& op : line.Operations) {
+    if (op.Kind != OperationKind::Template) continue;
+    const TemplateWriter* writer = LoadTemplateWriter(err);
+    if (writer == nullptr) return kExitCannotWrite;
+    return writer->Check(line, err);
+  }
+#endif
+  return kExitOk;
 }
 
 }  // namespace
@@ -120,6 +138,7 @@ int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
   if (const int status = LoadReporting(doc, line.Input, line.Pieces, err); status != kExitOk) return status;
 
   if (const int status = CheckGroupNames(doc, line, err); status != kExitOk) return status;
+  if (const int status = CheckTemplateFiles(line, err); status != kExitOk) return status;
 
   OBJGroup* selection = nullptr;  // none: the entire UV
   for (const Operation& op : line.Operations) {
@@ -136,7 +155,7 @@ int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
         doc.FindGroup(op.Argument)->Visible = true;
         break;
       case OperationKind::Template:
-        status = Template(doc, op.Argument, line.Size, err);
+        status = Template(doc, op, line.Size, err);
         break;
       case OperationKind::Flip:
         FlipSelection(doc, selection);

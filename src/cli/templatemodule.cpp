@@ -20,8 +20,8 @@ std::string OwnFolder() {
 
 }  // namespace
 
-TemplateWriter LoadTemplateWriter(std::FILE* err) {
-  static TemplateWriter writer = nullptr;
+const TemplateWriter* LoadTemplateWriter(std::FILE* err) {
+  static const TemplateWriter* writer = nullptr;
   if (writer != nullptr) return writer;
   const std::string path = OwnFolder() + "/" SKEIN_TEMPLATE_MODULE;
   // Kept loaded to the end: the libraries it brings hold state until exit.
@@ -33,6 +33,6 @@ TemplateWriter LoadTemplateWriter(std::FILE* err) {
                  why != nullptr ? why : "unknown reason");
     return nullptr;
   }
-  writer = reinterpret_cast<TemplateWriter (*)()>(entry)();
+  writer = reinterpret_cast<const TemplateWriter* (*)()>(entry)();
   return writer;
 }

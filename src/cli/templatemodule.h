@@ -7,11 +7,15 @@
 
 #include <cstdio>
 
-using TemplateWriter = decltype(&WriteTemplate);
+// What the module offers.
+struct TemplateWriter {
+  decltype(&CheckTemplates) Check;
+  decltype(&WriteTemplate) Write;
+};
 
-// The module's WriteTemplate, loaded on the first call; nullptr after
-// printing the reason to err when the module cannot be loaded.
-TemplateWriter LoadTemplateWriter(std::FILE* err);
+// The module's functions, loaded on the first call; nullptr after printing
+// the reason to err when the module cannot be loaded.
+const TemplateWriter* LoadTemplateWriter(std::FILE* err);
 
-// The one name the module exports: it hands out its WriteTemplate.
+// The one name the module exports: it hands out its TemplateWriter.
 inline constexpr const char* kTemplateWriterEntry = "SkeinTemplateWriter";

@@ -2,6 +2,7 @@
 // that its copy of the document code never meets the tool's.
 #include "cli/templatemodule.h"
 
-extern "C" __attribute__((visibility("default"))) TemplateWriter SkeinTemplateWriter() {
-  return &WriteTemplate;
+extern "C" __attribute__((visibility("default"))) const TemplateWriter* SkeinTemplateWriter() {
+  static constexpr TemplateWriter kWriter{&CheckTemplates, &WriteTemplate};
+  return &kWriter;
 }

@@ -9,7 +9,21 @@
 #include <QFile>
 #include <QString>
 
-int WriteTemplate(const OBJFile& doc, const std::string& path, TemplateSize size, std::FILE* err) {
+int CheckTemplates(const CommandLine& line, std::FILE* err) {
+  for (const Operation& op : line.Operations) {
+    if (op.Kind != OperationKind::Template) continue;
+    TemplateOptions options = op.Template;
+    options.Width = line.Size.Width;
+    options.Height = line.Size.Height;
+    const QString refusal = TemplateRefusal(options, QFile::decodeName(QByteArray::fromStdString(op.Argument)));
+    if (refusal.isEmpty()) continue;
+    std::fprintf(err, "%s\n", refusal.toLocal8Bit().constData());
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+int WriteTemplate(const OBJFile& doc, const std::string& path, const TemplateOptions& options, std::FILE* err) {
   const QByteArray bytes = QByteArray::fromStdString(path);
   const QString name = QFile::decodeName(bytes);
   // A name that does not survive the trip through QString would be written
@@ -20,7 +34,7 @@ int WriteTemplate(const OBJFile& doc, const std::string& path, TemplateSize size
     return kExitCannotWrite;
   }
   try {
-    SaveTemplate(doc, size.Width, size.Height, name);
+    SaveTemplate(doc, options, name);
   } catch (const ImageFileError& error) {
     std::fprintf(err, "%s\n", error.what());
     return kExitCannotWrite;

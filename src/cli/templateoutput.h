@@ -1,5 +1,5 @@
-// --template: the wireframe written as an image, the same picture the window
-// saves for a display area of that size. Built only with image support.
+// --template: the wireframe written as an image or a vector drawing, the
+// same one the window saves with those options. Built only with image support.
 #pragma once
 
 #include "cli/commandline.h"
@@ -9,5 +9,10 @@
 
 class OBJFile;
 
+// Every template of the line can hold its drawing (a transparent background
+// needs a format with transparency). Returns kExitOk, or kExitUsage after
+// printing the reason to err; run before any operation.
+int CheckTemplates(const CommandLine& line, std::FILE* err);
+
 // Returns kExitOk, or kExitCannotWrite after printing the reason to err.
-int WriteTemplate(const OBJFile& doc, const std::string& path, TemplateSize size, std::FILE* err);
+int WriteTemplate(const OBJFile& doc, const std::string& path, const TemplateOptions& options, std::FILE* err);

@@ -12,5 +12,8 @@ void TSkeinview::SaveBMP1Click() {
   const PixelRect r = DisplayRect();
   BusyCursor busy;
   // Throws with the reason; the file is replaced only by a complete one.
-  SaveTemplate(*Document, r.Right - r.Left, r.Bottom - r.Top, *chosen);
+  TemplateOptions options;
+  options.Width = r.Right - r.Left;
+  options.Height = r.Bottom - r.Top;
+  SaveTemplate(*Document, options, *chosen);
 }

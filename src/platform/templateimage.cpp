@@ -3,32 +3,282 @@
 #include "document/objfile.h"
 #include "platform/canvas.h"
 #include "platform/imagefile.h"
+#include "platform/imageformat.h"
+#include "platform/templatepieces.h"
+#include "platform/templateraster.h"
+#include "platform/templatevector.h"
 
 #include <QColor>
+#include <QFileInfo>
 
-QImage RenderTemplate(const OBJFile& doc, int width, int height) {
-  if (width <= 0 || height <= 0) return {};
-  QImage image(width, height, QImage::Format_RGB32);
+#include <new>
+#include <vector>
+
+namespace {
+
+// Where the template's pixels are computed: the part of a Width x Height
+// template that the image being drawn holds.
+struct Frame {
+  int Width = 0;  // of the whole template
+  int Height = 0;
+  int Left = 0;  // of the part
+  int Top = 0;
+};
+
+// The canvas's pixel of every corner, as the view maps it but for the far
+// border (see TemplatePixel), relative to the part.
+void PixelCorners(const OBJFace& face, const Frame& f, std::vector<int>& xy) {
+  const size_t n = face.UVCount();
+  xy.resize(2 * n);
+  const double width = f.Width;
+  const double height = f.Height;
+  for (size_t i = 0; i < n; ++i) {
+    const OBJVertex& c = face.UV(i);
+    xy[2 * i] = TemplatePixel(width * c.U, f.Width) - f.Left;
+    xy[2 * i + 1] = TemplatePixel(height - height * c.V, f.Height) - f.Top;
+  }
+}
+
+// Corners as points between the first and the last pixel's centres, for the
+// antialiased lines: U = 0 on column 0, U = 1 on column Width - 1.
+void SmoothCorners(const OBJFace& face, const Frame& f, std::vector<double>& xy) {
+  const size_t n = face.UVCount();
+  xy.resize(2 * n);
+  const double spanX = f.Width - 1.0;
+  const double spanY = f.Height - 1.0;
+  for (size_t i = 0; i < n; ++i) {
+    const OBJVertex& c = face.UV(i);
+    xy[2 * i] = c.U * spanX - f.Left;
+    xy[2 * i + 1] = (1.0 - c.V) * spanY - f.Top;
+  }
+}
+
+template <typename Each>
+void ForEachFace(const OBJGroup& group, Each each) {
+  for (size_t i = 0; i < group.FaceCount(); ++i) {
+    const OBJFace face = group.Face(i);
+    if (face.UVCount() > 0) each(face);
+  }
+}
+
+void DrawBackground(QImage& image, const TemplateOptions& options, const Frame& f, const QImage& background) {
+  // A plain fill, not a painter, where it can: the command-line tool has no
+  // GUI application object.
+  image.fill(options.Background == TemplateBackground::Transparent ? QColor(Qt::transparent)
+                                                                    : QColor::fromRgb(0xFF000000u | kWhite));
+  if (options.Background == TemplateBackground::Image && !background.isNull()) {
+    Canvas(image).StretchImage({-f.Left, -f.Top, f.Width - f.Left, f.Height - f.Top}, background);
+  }
+}
+
+// The view's wireframe by the canvas, one pixel wide, on white or the picture.
+QImage RenderPlain(const OBJFile& doc, const TemplateOptions& options, const Frame& f, QSize size,
+                   const QImage& background) {
+  QImage image(size, QImage::Format_RGB32);
   if (image.isNull()) return {};
-  // A plain fill, not a painter: the command-line tool has no GUI
-  // application object.
-  image.fill(QColor::fromRgb(0xFF000000u | kWhite));
-  const PixelRect r{0, 0, width, height};
+  DrawBackground(image, options, f, background);
   Canvas canvas(image);
-  doc.Draw(canvas, r);
+  std::vector<int> xy;
+  for (const ShownPiece& piece : ShownPieces(doc, options)) {
+    canvas.SetPenColor(piece.Selected ? options.SelectionColour : options.LineColour);
+    ForEachFace(*piece.Group, [&](const OBJFace& face) {
+      PixelCorners(face, f, xy);
+      canvas.ClosedPolyline(xy.data(), face.UVCount());
+    });
+  }
   return image;
 }
 
-void SaveTemplate(const OBJFile& doc, int width, int height, const QString& path) {
-  const QImage image = RenderTemplate(doc, width, height);
+ArgbSurface SurfaceOf(QImage& image) {
+  return {reinterpret_cast<uint32_t*>(image.bits()), static_cast<ptrdiff_t>(image.bytesPerLine() / 4),
+          image.width(), image.height()};
+}
+
+// Marks 1 (lines) and 2 (the selection's) where the canvas draws them, in
+// document order; image is scratch space of the part's size.
+ByteMask AliasedMarks(const OBJFile& doc, const TemplateOptions& options, const Frame& f, QImage& image) {
+  constexpr uint32_t kLineMark = 1;
+  constexpr uint32_t kSelectionMark = 2;
+  image.fill(0);
+  Canvas canvas(image);
+  std::vector<int> xy;
+  for (const ShownPiece& piece : ShownPieces(doc, options)) {
+    canvas.SetPenColor(piece.Selected ? kSelectionMark : kLineMark);
+    ForEachFace(*piece.Group, [&](const OBJFace& face) {
+      PixelCorners(face, f, xy);
+      canvas.ClosedPolyline(xy.data(), face.UVCount());
+    });
+  }
+  ByteMask marks(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    uint8_t* out = marks.Row(y);
+    for (int x = 0; x < image.width(); ++x) out[x] = static_cast<uint8_t>(row[x] & 0xFF);
+  }
+  return marks;
+}
+
+void FillFaces(const OBJFile& doc, const TemplateOptions& options, const Frame& f, const ArgbSurface& surface) {
+  const uint8_t alpha = FillAlpha(options);
+  if (alpha == 0) return;
+  std::vector<int> pixels;
+  std::vector<double> xy;
+  for (const ShownPiece& piece : ShownPieces(doc, options)) {
+    const uint32_t colour = FillColourOf(piece, options);
+    ForEachFace(*piece.Group, [&](const OBJFace& face) {
+      if (options.Antialias) {
+        SmoothCorners(face, f, xy);
+      } else {
+        // The outline's own pixels as the polygon: the fill meets the lines.
+        PixelCorners(face, f, pixels);
+        xy.assign(pixels.begin(), pixels.end());
+      }
+      FillPolygon(surface, xy.data(), face.UVCount(), colour, alpha);
+    });
+  }
+}
+
+void CoverOutlines(const ShownPiece& piece, const TemplateOptions& options, const Frame& f, ByteMask& mask) {
+  std::vector<double> xy;
+  ForEachFace(*piece.Group, [&](const OBJFace& face) {
+    SmoothCorners(face, f, xy);
+    const size_t n = face.UVCount();
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = i + 1 == n ? 0 : i + 1;
+      CoverSegment(mask, xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], options.LineWidth);
+    }
+  });
+}
+
+void DrawSmoothLines(const OBJFile& doc, const TemplateOptions& options, const Frame& f, const ArgbSurface& surface) {
+  const std::vector<ShownPiece> pieces = ShownPieces(doc, options);
+  for (const bool selected : {false, true}) {
+    ByteMask mask(surface.Width, surface.Height);
+    bool any = false;
+    for (const ShownPiece& piece : pieces) {
+      if (piece.Selected != selected) continue;
+      CoverOutlines(piece, options, f, mask);
+      any = true;
+    }
+    if (any) CompositeCoverage(surface, mask, selected ? options.SelectionColour : options.LineColour);
+  }
+}
+
+void DrawMarks(const ByteMask& marks, const TemplateOptions& options, const ArgbSurface& surface) {
+  const uint32_t colours[3] = {0, 0xFF000000u | options.LineColour, 0xFF000000u | options.SelectionColour};
+  for (int y = 0; y < marks.Height; ++y) {
+    const uint8_t* m = marks.Row(y);
+    uint32_t* row = surface.Bits + static_cast<ptrdiff_t>(y) * surface.Stride;
+    for (int x = 0; x < marks.Width; ++x) {
+      if (m[x] != 0) row[x] = colours[m[x]];
+    }
+  }
+}
+
+// Background, fills, then the lines over them.
+QImage RenderLayered(const OBJFile& doc, const TemplateOptions& options, const Frame& f, QSize size,
+                     const QImage& background) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return {};
+  ByteMask marks(0, 0);
+  if (!options.Antialias) marks = WidenMarks(AliasedMarks(doc, options, f, image), options.LineWidth);
+  DrawBackground(image, options, f, background);
+  const ArgbSurface surface = SurfaceOf(image);
+  if (options.Fill) FillFaces(doc, options, f, surface);
+  if (options.Antialias) {
+    DrawSmoothLines(doc, options, f, surface);
+  } else {
+    DrawMarks(marks, options, surface);
+  }
+  const bool transparent = options.Background == TemplateBackground::Transparent;
+  return image.convertToFormat(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+bool IsPlain(const TemplateOptions& options) {
+  return !options.Antialias && !options.Fill && options.LineWidth == 1 &&
+         options.Background != TemplateBackground::Transparent;
+}
+
+enum class TemplateFile { Picture, Svg, Pdf };
+
+TemplateFile FileKind(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  if (suffix.compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) return TemplateFile::Svg;
+  if (suffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) return TemplateFile::Pdf;
+  return TemplateFile::Picture;
+}
+
+bool KeepsAlpha(const QString& path) {
+  if (FileKind(path) != TemplateFile::Picture) return true;
+  const ImageFormat format = ImageFormatForWriting(path);
+  return format == ImageFormat::Png || format == ImageFormat::Tiff || format == ImageFormat::Tga;
+}
+
+[[noreturn]] void Refuse(const QString& path, const QString& reason) {
+  throw ImageFileError(QStringLiteral("Cannot save \"%1\": %2.").arg(path, reason).toStdString());
+}
+
+}  // namespace
+
+QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, const QRect& region,
+                          const QImage& background) {
+  if (!options.Valid()) return {};
+  const QRect part = region.intersected(QRect(0, 0, options.Width, options.Height));
+  if (part.isEmpty()) return {};
+  const Frame f{options.Width, options.Height, part.left(), part.top()};
+  try {
+    return IsPlain(options) ? RenderPlain(doc, options, f, part.size(), background)
+                            : RenderLayered(doc, options, f, part.size(), background);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+QImage RenderTemplate(const OBJFile& doc, const TemplateOptions& options, const QImage& background) {
+  return RenderTemplatePart(doc, options, QRect(0, 0, options.Width, options.Height), background);
+}
+
+QString TemplateRefusal(const TemplateOptions& options, const QString& path) {
+  const auto sentence = [&](const QString& reason) {
+    return QStringLiteral("Cannot save \"%1\": %2.").arg(path, reason);
+  };
+  if (options.Width < 1 || options.Height < 1) {
+    return sentence(QStringLiteral("the template of %1 × %2 pixels is empty").arg(options.Width).arg(options.Height));
+  }
+  if (options.Width > TemplateOptions::kMaxSide || options.Height > TemplateOptions::kMaxSide) {
+    return sentence(QStringLiteral("a template is at most %1 × %1 pixels, not %2 × %3")
+                        .arg(TemplateOptions::kMaxSide)
+                        .arg(options.Width)
+                        .arg(options.Height));
+  }
+  if (!options.Valid()) return sentence(QStringLiteral("the template options are out of range"));
+  if (options.Background == TemplateBackground::Transparent && !KeepsAlpha(path)) {
+    return sentence(QStringLiteral("a transparent background needs a PNG, TIFF, TGA, SVG or PDF file"));
+  }
+  return {};
+}
+
+void SaveTemplate(const OBJFile& doc, const TemplateOptions& options, const QString& path,
+                  const QImage& background) {
+  if (const QString refusal = TemplateRefusal(options, path); !refusal.isEmpty()) {
+    throw ImageFileError(refusal.toStdString());
+  }
+  switch (FileKind(path)) {
+    case TemplateFile::Svg:
+      SaveTemplateSvg(doc, options, path, background);
+      return;
+    case TemplateFile::Pdf:
+      SaveTemplatePdf(doc, options, path, background);
+      return;
+    case TemplateFile::Picture:
+      break;
+  }
+  const QImage image = RenderTemplate(doc, options, background);
   if (image.isNull()) {
     // Said here: the image file class would only call the picture empty.
-    const QString reason = width <= 0 || height <= 0
-                               ? QStringLiteral("the display area of %1 × %2 pixels is empty")
-                               : QStringLiteral("there is not enough memory for a picture of %1 × %2 pixels");
-    throw ImageFileError(QStringLiteral("Cannot save \"%1\": %2.")
-                             .arg(path, reason.arg(width).arg(height))
-                             .toStdString());
+    Refuse(path, QStringLiteral("there is not enough memory for a picture of %1 × %2 pixels")
+                     .arg(options.Width)
+                     .arg(options.Height));
   }
   ImageFile().SaveToFile(path, image);
 }

@@ -1,19 +1,38 @@
-// The template: the wireframe alone on white, at the size of a display area,
-// as a pattern to paint a texture on. Shared by the window and the CLI.
+// The template: the wireframe alone, as a pattern to paint a texture on, drawn
+// by the options given. Shared by the window and the CLI.
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
+
+#include "document/templateoptions.h"
 
 class OBJFile;
 
-// A Format_RGB32 picture of width x height, white, with the document drawn
-// onto the rectangle (0, 0, width, height) by the view's own mapping: visible
-// groups only, the selected one red, nothing else of the window. A null
-// image when either side is not positive or the memory is not there.
-QImage RenderTemplate(const OBJFile& doc, int width, int height);
+// The options' Width x Height picture: Format_RGB32 on an opaque background,
+// Format_ARGB32 on a transparent one. Without fill, antialiasing or wider
+// lines it is the view's wireframe drawn by the canvas: the groups in order,
+// later ones over earlier ones, except that U = 1 and V = 0 land on the last
+// column and row. Otherwise the fills go under all lines, and the selection's
+// lines over the others'. background: the picture stretched over the whole
+// template for TemplateBackground::Image (a null one gives white). A null
+// image when the options are out of range or the memory is not there.
+QImage RenderTemplate(const OBJFile& doc, const TemplateOptions& options, const QImage& background = {});
 
-// Renders and writes the template to path, the format chosen by its
-// extension; an existing file is replaced only by a complete one. Throws
+// The part `region` of that picture (clipped to it), at the same scale: the
+// options dialog shows a corner of a template of any size this way.
+QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, const QRect& region,
+                          const QImage& background = {});
+
+// Why the file named cannot hold a template drawn by these options, as a whole
+// sentence for the user ("Cannot save ..."), or empty when it can.
+QString TemplateRefusal(const TemplateOptions& options, const QString& path);
+
+// Writes the template to path: ".svg" and ".pdf" (either letter case) as
+// vector drawings with one path per face, in the unit square's coordinates
+// scaled to the size; any other name as a picture in the format of its
+// extension. An existing file is replaced only by a complete one. Throws
 // ImageFileError, with a message for the user, when it cannot be written.
-void SaveTemplate(const OBJFile& doc, int width, int height, const QString& path);
+void SaveTemplate(const OBJFile& doc, const TemplateOptions& options, const QString& path,
+                  const QImage& background = {});

@@ -92,6 +92,15 @@ class TemplateImageTest : public ::testing::Test {
 
   QString PathOf(const QString& name) const { return dir_.filePath(name); }
 
+  static TemplateOptions Sized(int w, int h) {
+    TemplateOptions o;
+    o.Width = w;
+    o.Height = h;
+    return o;
+  }
+  QImage Render(int w, int h) const { return RenderTemplate(doc_, Sized(w, h)); }
+  void Save(int w, int h, const QString& path) const { SaveTemplate(doc_, Sized(w, h), path); }
+
   OBJFile doc_;
   QTemporaryDir dir_;
 };
@@ -115,12 +124,12 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 TEST_F(TemplateImageTest, HasTheSizeOfTheDisplayArea) {
   for (const QSize size : {QSize(500, 500), QSize(640, 480), QSize(1, 3)}) {
-    const QImage image = RenderTemplate(doc_, size.width(), size.height());
+    const QImage image = Render(size.width(), size.height());
     EXPECT_EQ(image.size(), size);
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
   }
-  EXPECT_TRUE(RenderTemplate(doc_, 0, 500).isNull());
-  EXPECT_TRUE(RenderTemplate(doc_, 500, -1).isNull());
+  EXPECT_TRUE(Render(0, 500).isNull());
+  EXPECT_TRUE(Render(500, -1).isNull());
 }
 
 TEST_F(TemplateImageTest, DrawsVisibleGroupsOnlyTheSelectedOneRed) {
@@ -139,14 +148,14 @@ TEST_F(TemplateImageTest, DrawsVisibleGroupsOnlyTheSelectedOneRed) {
     for (size_t g = 0; g < doc_.GroupCount(); ++g)
       doc_.Group(g).Selected = c.selected != nullptr && doc_.Group(g).Name == c.selected;
     doc_.FindGroup("hidden")->Visible = c.hiddenShown;
-    ExpectSamePixels(Expected(), RenderTemplate(doc_, kSide, kSide));
+    ExpectSamePixels(Expected(), Render(kSide, kSide));
   }
 }
 
 TEST_F(TemplateImageTest, FollowsTheRulesOfTheCanvasAtTheCorners) {
-  const QImage image = RenderTemplate(doc_, kSide, kSide);
-  // A segment covers its start and not its end: the wire's far end is
-  // outside, so column 15 is the last; the lone corner draws nothing.
+  const QImage image = Render(kSide, kSide);
+  // The wire runs to U = 1, which lands on the last column, 15; the lone
+  // corner draws nothing.
   EXPECT_EQ(image.pixel(15, 2), kRedPixel);
   EXPECT_EQ(image.pixel(7, 2), kWhitePixel);
   EXPECT_EQ(image.pixel(8, 8), kWhitePixel);
@@ -161,7 +170,7 @@ TEST_F(TemplateImageTest, FollowsTheRulesOfTheCanvasAtTheCorners) {
 
 TEST_F(TemplateImageTest, SavedAsPngReadsBackPixelExact) {
   const QString path = PathOf("template.png");
-  SaveTemplate(doc_, kSide, kSide, path);
+  Save(kSide, kSide, path);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(4) == "\x89PNG");
@@ -170,7 +179,7 @@ TEST_F(TemplateImageTest, SavedAsPngReadsBackPixelExact) {
 
 TEST_F(TemplateImageTest, UnknownExtensionGivesWindowsBitmap) {
   const QString path = PathOf("template.pattern");
-  SaveTemplate(doc_, kSide, kSide, path);
+  Save(kSide, kSide, path);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(2) == "BM");
@@ -187,10 +196,10 @@ TEST_F(TemplateImageTest, FailureThrowsAndLeavesTheOldFile) {
     file.write("old contents");
   }
   // Zero area: nothing to write, and saying so beats an empty file.
-  const std::string empty = ErrorOf([&] { SaveTemplate(doc_, 0, 10, existing); });
+  const std::string empty = ErrorOf([&] { Save(0, 10, existing); });
   EXPECT_NE(empty.find(existing.toStdString()), std::string::npos) << empty;
   const QString missingFolder = PathOf("no-such-folder/template.png");
-  const std::string unwritable = ErrorOf([&] { SaveTemplate(doc_, kSide, kSide, missingFolder); });
+  const std::string unwritable = ErrorOf([&] { Save(kSide, kSide, missingFolder); });
   EXPECT_NE(unwritable.find(missingFolder.toStdString()), std::string::npos) << unwritable;
   QFile file(existing);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
