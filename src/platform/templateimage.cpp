@@ -178,7 +178,7 @@ void DrawMarks(const ByteMask& marks, const TemplateOptions& options, const Argb
 // Background, fills, then the lines over them.
 QImage RenderLayered(const OBJFile& doc, const TemplateOptions& options, const Frame& f, QSize size,
                      const QImage& background) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  QImage image(size, QImage::Format_ARGB32);
   if (image.isNull()) return {};
   ByteMask marks(0, 0);
   if (!options.Antialias) marks = WidenMarks(AliasedMarks(doc, options, f, image), options.LineWidth);
@@ -191,7 +191,8 @@ QImage RenderLayered(const OBJFile& doc, const TemplateOptions& options, const F
     DrawMarks(marks, options, surface);
   }
   const bool transparent = options.Background == TemplateBackground::Transparent;
-  return image.convertToFormat(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (!transparent) image.convertTo(QImage::Format_RGB32);
+  return image;
 }
 
 bool IsPlain(const TemplateOptions& options) {
@@ -225,10 +226,18 @@ QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, co
   if (!options.Valid()) return {};
   const QRect part = region.intersected(QRect(0, 0, options.Width, options.Height));
   if (part.isEmpty()) return {};
-  const Frame f{options.Width, options.Height, part.left(), part.top()};
   try {
-    return IsPlain(options) ? RenderPlain(doc, options, f, part.size(), background)
-                            : RenderLayered(doc, options, f, part.size(), background);
+    if (IsPlain(options)) {
+      return RenderPlain(doc, options, {options.Width, options.Height, part.left(), part.top()}, part.size(),
+                         background);
+    }
+    // Wide lines reach into the part from pixels just outside it.
+    const int margin = options.Antialias ? 0 : options.LineWidth;
+    const QRect drawn =
+        part.adjusted(-margin, -margin, margin, margin).intersected(QRect(0, 0, options.Width, options.Height));
+    const QImage image = RenderLayered(doc, options, {options.Width, options.Height, drawn.left(), drawn.top()},
+                                       drawn.size(), background);
+    return drawn == part || image.isNull() ? image : image.copy(part.translated(-drawn.topLeft()));
   } catch (const std::bad_alloc&) {
     return {};
   }

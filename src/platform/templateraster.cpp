@@ -11,14 +11,19 @@ constexpr double kFar = 1e9;
 
 double Held(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -kFar, kFar); }
 
+// Source over destination, both straight (not premultiplied) ARGB, the
+// source opaque rgb at alpha 0 .. 255; exact to rounding, so that a colour
+// laid on transparency keeps its value.
 uint32_t Over(uint32_t dst, uint32_t rgb, unsigned alpha) {
-  const unsigned keep = 255 - alpha;
-  const auto mix = [&](unsigned src, unsigned d) { return (src * alpha + d * keep + 127) / 255; };
-  const unsigned a = mix(255, dst >> 24);
+  const unsigned da = dst >> 24;
+  const unsigned keep = da * (255 - alpha);  // the destination's share, scaled by 255
+  const unsigned total = alpha * 255 + keep;  // the result's alpha, scaled by 255
+  if (total == 0) return 0;
+  const auto mix = [&](unsigned src, unsigned d) { return (src * alpha * 255 + d * keep + total / 2) / total; };
   const unsigned r = mix((rgb >> 16) & 0xFF, (dst >> 16) & 0xFF);
   const unsigned g = mix((rgb >> 8) & 0xFF, (dst >> 8) & 0xFF);
   const unsigned b = mix(rgb & 0xFF, dst & 0xFF);
-  return a << 24 | r << 16 | g << 8 | b;
+  return (total + 127) / 255 << 24 | r << 16 | g << 8 | b;
 }
 
 }  // namespace

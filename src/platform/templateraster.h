@@ -32,7 +32,7 @@ ByteMask WidenMarks(const ByteMask& marks, int width);
 // beyond the line's edge.
 void CoverSegment(ByteMask& mask, double x0, double y0, double x1, double y1, double width);
 
-// A 32-bit premultiplied ARGB surface, not owned.
+// A 32-bit ARGB surface, straight (not premultiplied) alpha, not owned.
 struct ArgbSurface {
   uint32_t* Bits = nullptr;
   ptrdiff_t Stride = 0;  // in pixels

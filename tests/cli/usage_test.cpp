@@ -12,7 +12,9 @@ TEST(CliUsage, HelpGoesToStdoutAndSucceeds) {
   EXPECT_EQ(r.Out.rfind("Usage: skeinwright-cli INPUT.obj [--pieces MODE] [OPERATION...] [-o OUTPUT.obj]\n", 0), 0u)
       << r.Out;
   for (const char* option : {"--set-bounds MINU,MINV,MAXU,MAXV", "--template FILE", "--size WxH",
-                             "--hide NAME", "--show NAME", "--pieces MODE"})
+                             "--hide NAME", "--show NAME", "--line-width N", "--antialias", "--transparent",
+                             "--fill OPACITY", "--fill-colours piece|single", "--line-colour RRGGBB",
+                             "--selection-colour RRGGBB", "--all-pieces", "--pieces MODE"})
     EXPECT_NE(r.Out.find(option), std::string::npos) << option;
   EXPECT_EQ(r.Err, "");
 }
