@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
   // Past a file-size limit, let write() fail with EFBIG so the save reports
   // it and exits 4, instead of the process dying in the middle.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A reader that went away makes writes fail with EPIPE, which the run
+  // reports (exit 4) before it saves anything, instead of ending it unseen.
+  std::signal(SIGPIPE, SIG_IGN);
 
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ParsedCommandLine parsed = ParseCommandLine(args);
@@ -40,5 +44,12 @@ int main(int argc, char** argv) {
     case CommandAction::Run:
       break;
   }
-  return RunCommandLine(parsed.Line, stdout, stderr);
+  try {
+    return RunCommandLine(parsed.Line, stdout, stderr);
+  } catch (const std::bad_alloc&) {
+    // Reading and saving say what they were doing themselves; this is an edit
+    // or a summary, and nothing after it was saved.
+    std::fputs("skeinwright-cli: not enough memory to carry out the operations\n", stderr);
+    return kExitCannotWrite;
+  }
 }

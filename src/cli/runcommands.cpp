@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -33,7 +34,14 @@ std::string ProblemLine(const std::string& path, const LoadProblem& problem) {
 // Reads path into doc, printing what went wrong and every problem met.
 // Returns kExitOk when the file was read, problems or not.
 int LoadReporting(OBJFile& doc, const std::string& path, PieceMode pieces, std::FILE* err) {
-  const LoadReport report = doc.Load(path, pieces);
+  LoadReport report;
+  try {
+    report = doc.Load(path, pieces);
+  } catch (const std::bad_alloc&) {
+    doc.Clear();
+    PrintLine(err, "not enough memory to read " + path);
+    return kExitCannotRead;
+  }
   switch (report.Result) {
     case LoadResult::Read:
       break;
@@ -52,8 +60,14 @@ int LoadReporting(OBJFile& doc, const std::string& path, PieceMode pieces, std::
 }
 
 int SaveReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
-  doc.StoreTexCoords();
-  const SaveReport report = doc.SaveToFile(path);
+  SaveReport report;
+  try {
+    doc.StoreTexCoords();
+    report = doc.SaveToFile(path);
+  } catch (const std::bad_alloc&) {
+    PrintLine(err, "not enough memory to save " + path);
+    return kExitCannotWrite;
+  }
   if (report) return kExitOk;
   std::string message = "Error writing file: " + path;
   if (!report.Error.empty()) message += ": " + report.Error;

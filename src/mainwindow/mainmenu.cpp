@@ -23,6 +23,13 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption, const char*
   return item;
 }
 
+// "Save &As..." -> "save as": the item's work, for messages.
+QString ActivityOf(const QAction* item) {
+  QString text = item->text().remove(QLatin1Char('&')).toLower();
+  if (text.endsWith(QStringLiteral("..."))) text.chop(3);
+  return text;
+}
+
 QAction* AddSeparator(QMenu* menu, const char* name) {
   QAction* item = menu->addSeparator();
   item->setObjectName(QString::fromUtf8(name));
@@ -35,7 +42,8 @@ void TSkeinview::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   const auto bind = [this](QAction* item, void (TSkeinview::*handler)()) {
-    connect(item, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    connect(item, &QAction::triggered, this,
+            [this, item, handler] { Guarded([this, handler] { (this->*handler)(); }, ActivityOf(item)); });
   };
   const auto bindOpening = [this](QMenu* menu, void (TSkeinview::*handler)()) {
     connect(menu, &QMenu::aboutToShow, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });

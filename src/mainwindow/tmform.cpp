@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <new>
 
 #include "document/objfile.h"
 #include "mru/MruMenu.h"
@@ -48,7 +49,7 @@ TSkeinview::TSkeinview(Prompts& prompts, QWidget* parent)
   RecentFiles->SetVersion(QStringLiteral("V1.0"));
   RecentFiles->SetAfterItem(Exit1);
   RecentFiles->SetBeforeItem(N1);
-  RecentFiles->SetOnClick([this](const QString& fileName) { Guarded([&] { RecentFileClick(fileName); }); });
+  RecentFiles->SetOnClick([this](const QString& fileName) { Guarded([&] { RecentFileClick(fileName); }, QStringLiteral("open ") + fileName); });
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
   statusBar()->setSizeGripEnabled(false);
 
@@ -84,9 +85,12 @@ QString TSkeinview::CaptionFor(const QString& path) {
   return QStringLiteral("Skeinwright V1.2 - [") + path + QStringLiteral("]");
 }
 
-void TSkeinview::Guarded(const std::function<void()>& handler) {
+void TSkeinview::Guarded(const std::function<void()>& handler, const QString& activity) {
   try {
     handler();
+  } catch (const std::bad_alloc&) {
+    prompts_.ShowError(activity.isEmpty() ? QStringLiteral("Not enough memory to carry out this command.")
+                                          : QStringLiteral("Not enough memory to %1.").arg(activity));
   } catch (const std::exception& e) {
     prompts_.ShowError(QString::fromUtf8(e.what()));
   } catch (...) {
@@ -98,7 +102,7 @@ void TSkeinview::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_ || event->spontaneous()) return;
   shown_ = true;
-  Guarded([this] { FormShow(); });
+  Guarded([this] { FormShow(); }, QStringLiteral("open ") + commandLine_.join(QLatin1Char(' ')));
 }
 
 void TSkeinview::FormShow() {
@@ -133,5 +137,5 @@ void TSkeinview::dropEvent(QDropEvent* event) {
     if (url.isLocalFile()) paths << url.toLocalFile();
   }
   event->acceptProposedAction();
-  Guarded([&] { DropFiles(paths); });
+  Guarded([&] { DropFiles(paths); }, paths.isEmpty() ? QString() : QStringLiteral("open ") + paths.front());
 }

@@ -219,7 +219,9 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   // under (x, y) searching from start, or the entire UV when there is none.
   void SelectGroupAt(OBJGroup* start, int x, int y);
   // Runs a handler; an exception it raises is shown and the program goes on.
-  void Guarded(const std::function<void()>& handler);
+  // activity ("open FILE", "flip left/right") names the work in the message
+  // for a failed allocation.
+  void Guarded(const std::function<void()>& handler, const QString& activity = {});
 
   void ViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
   void ViewMouseMove(Qt::KeyboardModifiers shift, int x, int y) override;

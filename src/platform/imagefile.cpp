@@ -94,6 +94,9 @@ QString LimitText() {
 }
 
 void RefuseOversized(const QString& path, int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) {
+    RefuseOpen(path, QStringLiteral("the image has no pixels"));
+  }
   if (!ImageSizeAccepted(width, height)) {
     RefuseOpen(path, QStringLiteral("the picture is %1 × %2 pixels, %3")
                          .arg(width)
@@ -106,12 +109,23 @@ uint32_t BigEndian32(const unsigned char* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
+uint32_t LittleEndian16(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+
 // The PNG decoder stops at the codec's size limits with nothing better than
 // "Invalid IHDR data"; the size sits in the first chunk, so read it there.
 void CheckPngSize(const QString& path, const Magick::Blob& blob) {
   const auto* bytes = static_cast<const unsigned char*>(blob.data());
   if (blob.length() >= 24 && std::memcmp(bytes + 12, "IHDR", 4) == 0) {
     RefuseOversized(path, BigEndian32(bytes + 16), BigEndian32(bytes + 20));
+  }
+}
+
+// The TGA decoder reports a side of 0 as over its width limit; the size sits
+// at bytes 12 to 15 of the fixed header.
+void CheckTgaSize(const QString& path, const Magick::Blob& blob) {
+  const auto* bytes = static_cast<const unsigned char*>(blob.data());
+  if (blob.length() >= 18) {
+    RefuseOversized(path, LittleEndian16(bytes + 12), LittleEndian16(bytes + 14));
   }
 }
 
@@ -128,6 +142,9 @@ void ForceCodec(Magick::Image& image, const char* codec) {
 void CheckHeader(const QString& path, const Magick::Blob& blob, ImageFormat format) {
   if (format == ImageFormat::Png) {
     CheckPngSize(path, blob);
+  }
+  if (format == ImageFormat::Tga) {
+    CheckTgaSize(path, blob);
   }
   Magick::Image header;
   ForceCodec(header, CodecName(format));

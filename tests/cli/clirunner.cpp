@@ -23,7 +23,8 @@ std::string MakeTempDir() {
   return pattern;
 }
 
-CliResult Spawn(const std::vector<std::string>& argv, const std::string& stdoutPath = "") {
+// stdoutFd, when not negative, becomes the tool's standard output as it is.
+CliResult Spawn(const std::vector<std::string>& argv, const std::string& stdoutPath = "", int stdoutFd = -1) {
   CliResult result;
   const TempDir capture;
   const std::string outPath = stdoutPath.empty() ? capture.Path("stdout") : stdoutPath;
@@ -32,7 +33,8 @@ CliResult Spawn(const std::vector<std::string>& argv, const std::string& stdoutP
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  else posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
   std::vector<char*> raw;
@@ -55,7 +57,7 @@ CliResult Spawn(const std::vector<std::string>& argv, const std::string& stdoutP
   }
   if (WIFEXITED(wstatus)) result.Status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.Signal = WTERMSIG(wstatus);
-  if (stdoutPath.empty()) result.Out = ReadFile(outPath);
+  if (stdoutPath.empty() && stdoutFd < 0) result.Out = ReadFile(outPath);
   result.Err = ReadFile(errPath);
   return result;
 }
@@ -74,13 +76,21 @@ CliResult RunCliWithStdoutTo(const std::string& stdoutPath, const std::vector<st
   return Spawn(argv, stdoutPath);
 }
 
-CliResult RunCliWithFileSizeLimit(int blocks, const std::vector<std::string>& args) {
+CliResult RunCliWithStdoutFd(int fd, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{SKEIN_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Spawn(argv, "", fd);
+}
+
+CliResult RunCliAfter(const std::string& shellCommands, const std::vector<std::string>& args) {
   // The arguments reach the tool through "$@", untouched by the shell.
-  std::vector<std::string> argv{"/bin/sh", "-c",
-                                "ulimit -f " + std::to_string(blocks) + " && exec \"$0\" \"$@\"",
-                                SKEIN_CLI_PATH};
+  std::vector<std::string> argv{"/bin/sh", "-c", shellCommands + " && exec \"$0\" \"$@\"", SKEIN_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   return Spawn(argv);
+}
+
+CliResult RunCliWithFileSizeLimit(int blocks, const std::vector<std::string>& args) {
+  return RunCliAfter("ulimit -f " + std::to_string(blocks), args);
 }
 
 CliResult RunProgram(const std::vector<std::string>& argv) { return Spawn(argv); }

@@ -19,6 +19,13 @@ CliResult RunCli(const std::vector<std::string>& args);
 // The same with standard output going to the file at stdoutPath (Out stays empty).
 CliResult RunCliWithStdoutTo(const std::string& stdoutPath, const std::vector<std::string>& args);
 
+// The same with this descriptor as standard output (Out stays empty).
+CliResult RunCliWithStdoutFd(int fd, const std::vector<std::string>& args);
+
+// The same after these shell commands ("ulimit -v 100000") in the shell that
+// then becomes the tool.
+CliResult RunCliAfter(const std::string& shellCommands, const std::vector<std::string>& args);
+
 // The same under a file-size limit of this many 512-byte blocks.
 CliResult RunCliWithFileSizeLimit(int blocks, const std::vector<std::string>& args);
 

@@ -379,6 +379,37 @@ TEST_F(ImageFileTest, OversizedPicturesAreRefusedFromTheirHeaders) {
   }
 }
 
+// An uncompressed 24-bit TGA header with this size and no pixels.
+QByteArray TgaHeader(uint32_t width, uint32_t height) {
+  QByteArray out("\x00\x00\x02", 3);
+  out.append(QByteArray(9, '\0'));
+  AppendLittle(out, width, 2);
+  AppendLittle(out, height, 2);
+  out.append(QByteArray("\x18\x00", 2));
+  return out;
+}
+
+TEST_F(ImageFileTest, PicturesWithoutPixelsAreRefusedInThoseWords) {
+  struct Empty {
+    const char* name;
+    QByteArray bytes;
+  };
+  const std::vector<Empty> cases{
+      {"none.png", PngFile(0, 0, false)},
+      {"flat.png", PngFile(5, 0, false)},
+      {"none.tga", TgaHeader(0, 0)},
+      {"thin.tga", TgaHeader(0, 7)},
+      {"flat.tga", TgaHeader(7, 0)},
+  };
+  for (const Empty& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = PathOf(QString::fromLatin1(c.name));
+    WriteBytes(path, c.bytes);
+    EXPECT_EQ(ErrorOf([&] { io_.LoadFromFile(path); }),
+              "Cannot open \"" + path.toStdString() + "\": the image has no pixels.");
+  }
+}
+
 TEST_F(ImageFileTest, PicturesAtTheSizeLimitAreAccepted) {
   QImage line(16384, 1, QImage::Format_RGB32);
   line.fill(qRgb(10, 20, 30));
