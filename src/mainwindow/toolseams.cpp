@@ -27,7 +27,10 @@ void TSkeinview::ClearVisibilityRows() {
 
 void TSkeinview::FillVisibilityRows() {
   if (VisibilityForm == nullptr || !Document) return;
-  for (size_t i = 0; i < Document->GroupCount(); ++i) VisibilityForm->AddRow(Document->Group(i).Name, true);
+  std::vector<std::string> names;
+  names.reserve(Document->GroupCount());
+  for (size_t i = 0; i < Document->GroupCount(); ++i) names.push_back(Document->Group(i).Name);
+  VisibilityForm->AddRows(names, true);
 }
 
 void TSkeinview::HideTools() {

@@ -1,19 +1,21 @@
 #include "tools/lpform.h"
 
 #include <QCloseEvent>
-#include <QListWidget>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "document/namefold.h"
+#include <algorithm>
+
+#include "tools/piecelistmodel.h"
 #include "tools/toolhost.h"
 
 namespace {
-
-// The group name travels with its row as the document's bytes: the shown
-// text is only a decoding of them.
-constexpr int kNameRole = Qt::UserRole;
 
 QToolButton* AddFlatButton(QToolBar* bar, const char* objectName, const QString& caption,
                            int width) {
@@ -60,77 +62,97 @@ TVisibilityForm::TVisibilityForm(ToolHost& host, QWidget* parent)
   InvertButton = AddFlatButton(ToolBar1, "InvertButton", QStringLiteral("Invert"), 40);
   layout->addWidget(ToolBar1);
 
-  list = new QListWidget(this);
+  rows_ = new PieceListModel(this);
+  list = new QListView(this);
   list->setObjectName(QStringLiteral("list"));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setSortingEnabled(false);
-  layout->addWidget(list);
+  // Every row is one line of text: the view need not measure each of them.
+  list->setUniformItemSizes(true);
+  rows_->SetFont(list->font());
+  list->setModel(rows_);
+  layout->addWidget(list, 1);
+
+  // A grip in the corner, so the window can be resized also where the
+  // window manager gives tool windows no border to drag.
+  auto* bottom = new QHBoxLayout;
+  bottom->setContentsMargins(0, 0, 0, 0);
+  bottom->addStretch(1);
+  bottom->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom | Qt::AlignRight);
+  layout->addLayout(bottom);
 
   connect(AllButton, &QToolButton::clicked, this, &TVisibilityForm::AllButtonClick);
   connect(NoneButton, &QToolButton::clicked, this, &TVisibilityForm::NoneButtonClick);
   connect(InvertButton, &QToolButton::clicked, this, &TVisibilityForm::InvertButtonClick);
-  // The check box reports through itemChanged, choosing a row through the
-  // selection; the two never stand in for each other.
-  connect(list, &QListWidget::itemSelectionChanged, this, [this] {
+  // The check box reports through the model's data change, choosing a row
+  // through the selection; the two never stand in for each other.
+  connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (!updatingRows_) listClick();
   });
-  connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    if (!updatingRows_) listClickCheck(item);
-  });
+  connect(rows_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+            if (updatingRows_ || first != last || !roles.contains(Qt::CheckStateRole)) return;
+            listClickCheck(first.row());
+          });
 }
 
 void TVisibilityForm::ClearRows() {
   RowUpdate update(updatingRows_);
-  list->clear();
+  rows_->Clear();
 }
 
-void TVisibilityForm::AddRow(const std::string& name, bool checked) {
-  RowUpdate update(updatingRows_);
-  auto* item = new QListWidgetItem(
-      QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-  item->setData(kNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-  item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-  list->addItem(item);
+void TVisibilityForm::AddRow(const std::string& name, bool checked) { AddRows({name}, checked); }
+
+void TVisibilityForm::AddRows(const std::vector<std::string>& names, bool checked) {
+  {
+    RowUpdate update(updatingRows_);
+    rows_->Append(names, checked);
+  }
+  FitLongestName();
+}
+
+void TVisibilityForm::FitLongestName() {
+  const int widest = rows_->WidestRow();
+  if (widest < 0) return;
+  QStyleOptionViewItem option;
+  option.initFrom(list->viewport());
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  const int row = list->itemDelegate()->sizeHint(option, rows_->index(widest)).width();
+  // The list's frame, the vertical scroll bar and the window's own margins.
+  const int chrome = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                     (width() - list->width() > 0 ? width() - list->width() : 0) + 4;
+  const int wanted = std::min(row + chrome, kMaxAutoWidth);
+  if (wanted > width()) resize(wanted, height());
 }
 
 void TVisibilityForm::SetRowChecked(int row, bool checked) {
   RowUpdate update(updatingRows_);
-  if (QListWidgetItem* item = list->item(row)) {
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-  }
+  rows_->SetChecked(row, checked);
 }
 
 void TVisibilityForm::SelectRow(const std::string& name) {
   RowUpdate update(updatingRows_);
-  const std::string wanted = FoldName(name);
-  for (int row = 0; !wanted.empty() && row < list->count(); ++row) {
-    if (FoldName(RowName(row)) == wanted) {
-      list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-      return;
-    }
+  const int row = rows_->Find(name);
+  if (row >= 0) {
+    list->setCurrentIndex(rows_->index(row));
+    list->selectionModel()->select(rows_->index(row), QItemSelectionModel::ClearAndSelect);
+    return;
   }
-  list->clearSelection();
-  list->setCurrentRow(-1, QItemSelectionModel::Clear);
+  list->selectionModel()->clearSelection();
+  list->selectionModel()->setCurrentIndex({}, QItemSelectionModel::Clear);
 }
 
-int TVisibilityForm::RowCount() const { return list->count(); }
+int TVisibilityForm::RowCount() const { return rows_->rowCount(); }
 
 std::string TVisibilityForm::RowName(int row) const {
-  const QListWidgetItem* item = list->item(row);
-  if (item == nullptr) return {};
-  const QByteArray bytes = item->data(kNameRole).toByteArray();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  if (row < 0 || row >= RowCount()) return {};
+  return rows_->Name(row);
 }
 
-bool TVisibilityForm::RowChecked(int row) const {
-  const QListWidgetItem* item = list->item(row);
-  return item != nullptr && item->checkState() == Qt::Checked;
-}
+bool TVisibilityForm::RowChecked(int row) const { return row >= 0 && row < RowCount() && rows_->Checked(row); }
 
 int TVisibilityForm::SelectedRow() const {
-  const QList<QListWidgetItem*> selected = list->selectedItems();
-  return selected.isEmpty() ? -1 : list->row(selected.first());
+  const QModelIndexList selected = list->selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TVisibilityForm::listClick() {
@@ -138,34 +160,37 @@ void TVisibilityForm::listClick() {
   host_.SelectGroup(row < 0 ? std::string() : RowName(row));
 }
 
-void TVisibilityForm::listClickCheck(QListWidgetItem* item) {
-  const int row = list->row(item);
-  if (row < 0) return;
-  // A click on a check box does not choose the row in this list widget, yet
-  // the toggled row is the one meant: make it the selected row first.
+void TVisibilityForm::listClickCheck(int row) {
+  if (row < 0 || row >= RowCount()) return;
+  // A click on a check box does not choose the row in this list, yet the
+  // toggled row is the one meant: make it the selected row first.
   if (SelectedRow() != row) {
     RowUpdate update(updatingRows_);
-    list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    list->setCurrentIndex(rows_->index(row));
+    list->selectionModel()->select(rows_->index(row), QItemSelectionModel::ClearAndSelect);
   }
   const std::string name = RowName(row);
-  const bool visible = item->checkState() == Qt::Checked;
+  const bool visible = RowChecked(row);
   host_.SelectGroup(name);
   host_.SetGroupVisible(name, visible);
 }
 
 void TVisibilityForm::AllButtonClick() {
   host_.SetGroupsVisible(1);
-  for (int row = 0; row < list->count(); ++row) SetRowChecked(row, true);
+  RowUpdate update(updatingRows_);
+  rows_->SetAllChecked(1);
 }
 
 void TVisibilityForm::NoneButtonClick() {
   host_.SetGroupsVisible(0);
-  for (int row = 0; row < list->count(); ++row) SetRowChecked(row, false);
+  RowUpdate update(updatingRows_);
+  rows_->SetAllChecked(0);
 }
 
 void TVisibilityForm::InvertButtonClick() {
   host_.SetGroupsVisible(2);
-  for (int row = 0; row < list->count(); ++row) SetRowChecked(row, !RowChecked(row));
+  RowUpdate update(updatingRows_);
+  rows_->SetAllChecked(2);
 }
 
 void TVisibilityForm::FormClose() { hide(); }

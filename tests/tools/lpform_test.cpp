@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QListWidget>
+#include <QFontMetrics>
+#include <QListView>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -45,12 +46,13 @@ class VisibilityFormTest : public testing::Test {
 
   // Centre of the row's check box, as the list's style lays it out.
   QPoint CheckBoxCentre(int row) const {
+    const QModelIndex index = form.list->model()->index(row, 0);
     QStyleOptionViewItem option;
     option.initFrom(form.list->viewport());
-    option.rect = form.list->visualItemRect(form.list->item(row));
+    option.rect = form.list->visualRect(index);
     option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = form.list->item(row)->text();
-    option.checkState = form.list->item(row)->checkState();
+    option.text = index.data().toString();
+    option.checkState = static_cast<Qt::CheckState>(index.data(Qt::CheckStateRole).toInt());
     option.widget = form.list;
     return form.list->style()
         ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, form.list)
@@ -59,7 +61,7 @@ class VisibilityFormTest : public testing::Test {
 
   // A point on the row's text, well right of its check box.
   QPoint TextPoint(int row) const {
-    const QRect rect = form.list->visualItemRect(form.list->item(row));
+    const QRect rect = form.list->visualRect(form.list->model()->index(row, 0));
     return QPoint(CheckBoxCentre(row).x() + 30, rect.center().y());
   }
 
@@ -96,7 +98,7 @@ TEST_F(VisibilityFormTest, RowsKeepTheRawNameBytesAndRunNoHandler) {
   form.AddRow(utf8, true);
   form.AddRow(latin1, false);
   ASSERT_EQ(form.RowCount(), 2);
-  EXPECT_EQ(form.list->item(0)->text(), QString::fromUtf8("Gr\xc3\xbcn"));
+  EXPECT_EQ(form.list->model()->index(0, 0).data().toString(), QString::fromUtf8("Gr\xc3\xbcn"));
   EXPECT_EQ(form.RowName(0), utf8);
   EXPECT_EQ(form.RowName(1), latin1);
   EXPECT_EQ(Rows(), (std::vector<bool>{true, false}));
@@ -122,7 +124,7 @@ TEST_F(VisibilityFormTest, SelectRowFoldsCaseAndFindsNoRowForEmptyOrUnknownNames
                         Case{"Right", 1}, Case{"Middle", -1}, Case{"Lef", -1}}) {
     form.SelectRow(c.name);
     EXPECT_EQ(form.SelectedRow(), c.row) << c.name;
-    EXPECT_EQ(form.list->currentRow(), c.row) << c.name;
+    EXPECT_EQ(form.list->currentIndex().row(), c.row) << c.name;
   }
   EXPECT_EQ(host.calls, Calls{});
 }
@@ -240,6 +242,53 @@ TEST_F(VisibilityFormTest, CloseBoxHidesAndKeepsTheRows) {
   form.show();
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(host.calls, Calls{});
+}
+
+TEST_F(VisibilityFormTest, RowsShowTheWholeNameAsATooltipAndTheWindowWidensToFit) {
+  const std::string shortName = "mesh1";
+  const std::string longName = "mesh1.002_mesh1.002_mesh1.002_mesh1.002 1";
+  const QFontMetrics metrics(form.list->font());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const int before = form.width();
+  form.AddRow(shortName, true);
+  EXPECT_EQ(form.width(), before) << "a short name fits as it is";
+  form.AddRows({longName, "b"}, true);
+  const QModelIndex row = form.list->model()->index(1, 0);
+  EXPECT_EQ(row.data(Qt::ToolTipRole).toString(), QString::fromStdString(longName));
+  EXPECT_GT(form.width(), before);
+  // The whole row, check box and text, is inside the list's viewport.
+  EXPECT_LE(form.list->visualRect(row).left() + metrics.horizontalAdvance(QString::fromStdString(longName)),
+            form.list->viewport()->width());
+
+  // A very long name widens the window to the limit only; the tooltip has it all.
+  const std::string huge(300, 'x');
+  form.AddRow(huge, true);
+  EXPECT_EQ(form.width(), TVisibilityForm::kMaxAutoWidth);
+  EXPECT_EQ(form.list->model()->index(3, 0).data(Qt::ToolTipRole).toString().size(), 300);
+  // The user may still make it narrower or wider.
+  form.resize(200, 300);
+  EXPECT_EQ(form.width(), 200);
+  form.resize(700, 300);
+  EXPECT_EQ(form.width(), 700);
+  EXPECT_EQ(host.calls, Calls{});
+}
+
+TEST_F(VisibilityFormTest, ManyRowsFillFindAndToggleTogether) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 50000; ++i) names.push_back("island " + std::to_string(i + 1));
+  form.AddRows(names, true);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_EQ(form.RowCount(), 50000);
+  form.SelectRow("ISLAND 49999");
+  EXPECT_EQ(form.SelectedRow(), 49998);
+  form.InvertButtonClick();
+  EXPECT_FALSE(form.RowChecked(0));
+  EXPECT_FALSE(form.RowChecked(49999));
+  form.SetRowChecked(49999, true);
+  EXPECT_TRUE(form.RowChecked(49999));
+  EXPECT_EQ(host.calls, Calls{"SetGroupsVisible(2)"});
 }
 
 }  // namespace
