@@ -35,7 +35,9 @@ TSkeinview::TSkeinview(Prompts& prompts, QWidget* parent)
   OpenBackDialog.Filter = images;
   OpenBackDialog.DefaultExt = QStringLiteral("TIF");
   OpenBackDialog.MustExist = true;
-  SaveBMPDialog.Filter = images;
+  // Templates may also be vector drawings.
+  SaveBMPDialog.Filter =
+      images + QStringLiteral("|Scalable Vector Graphics (*.SVG)|*.SVG|Portable Document Format (*.PDF)|*.PDF");
   SaveBMPDialog.DefaultExt = QStringLiteral("TIF");
   SaveBMPDialog.OverwritePrompt = true;
   OpenInfuseDialog.Filter = QStringLiteral("Wavefront OBJ (*.OBJ)|*.OBJ");

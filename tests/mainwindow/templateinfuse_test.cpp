@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QDialog>
+#include <QTest>
 
 #include "document/objfile.h"
 #include "platform/imagefile.h"
@@ -26,8 +28,14 @@ class FileExtrasTest : public WindowTest {
     item->trigger();
     QApplication::processEvents();
   }
+  // The options dialog that follows is accepted by Enter, as it stands.
   void SaveTemplate(const QString& path) {
     prompts_.QueueSaveFile(path);
+    prompts_.QueueModal([](QDialog& dialog) {
+      dialog.show();
+      QTest::keyClick(&dialog, Qt::Key_Return);
+      return dialog.result();
+    });
     Run(window_->SaveBMP1);
   }
   // The item is hidden, and so never enabled: the handler is called as the
