@@ -129,7 +129,7 @@ TTemplateOptionsForm::TTemplateOptionsForm(QWidget* parent)
   auto* sizeLabel = new QLabel(QStringLiteral("Si&ze in pixels:"), this);
   sizeLabel->setBuddy(WidthEdit);
   form->addRow(sizeLabel, size);
-  auto* widthLabel = new QLabel(QStringLiteral("Line wid&th:"), this);
+  auto* widthLabel = new QLabel(QStringLiteral("Line &width:"), this);
   widthLabel->setBuddy(LineWidthEdit);
   auto* lineWidthRow = new QHBoxLayout;
   lineWidthRow->addWidget(LineWidthEdit);

@@ -285,8 +285,9 @@ TEST_F(Skeinwright, PickDragFlipAndSaveUnderX) {
 }
 
 // The Visibility tool from the Tools menu by the keyboard, a background
-// imported and a template saved as PNG through the real file dialogs, whose
-// file-name fields are typed into.
+// imported and two templates saved as PNG through the real file dialogs,
+// whose file-name fields are typed into, and the options dialog: the first
+// as offered, the second transparent and antialiased.
 TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
 
   QTemporaryDir home;
@@ -380,9 +381,16 @@ TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
   EXPECT_EQ(photo.pixel(497, viewTop + 497) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(CountInColumn(photo, viewTop, 125, 260, 340, 0x000000), 81);
 
-  // File, Save Template.
+  // File, Save Template; Enter takes the options dialog's first offer.
+  const auto answerOptions = [&](const QStringList& sequence) {
+    const auto dialog = FindWindow(x, xdotool, QStringLiteral("^Template Options$"));
+    ASSERT_TRUE(dialog.has_value()) << "no \"Template Options\" dialog";
+    Pause(500);
+    keys(*dialog, sequence);
+  };
   keys(wid, {QStringLiteral("alt+f"), QStringLiteral("t")});
   answerDialog(QStringLiteral("Save As"), templ);
+  answerOptions({QStringLiteral("Return")});
   QImage saved;
   for (int i = 0; i < 50 && saved.isNull(); ++i) {
     Pause(200);
@@ -411,6 +419,41 @@ TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
   int door = 0;
   for (int y = 40; y <= 120; ++y) door += (saved.pixel(30, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
   EXPECT_EQ(door, 81);
+
+  // Again, transparent and antialiased: the options dialog by its access keys.
+  const QString smooth = home.filePath(QStringLiteral("smooth.png"));
+  keys(wid, {QStringLiteral("alt+f"), QStringLiteral("t")});
+  answerDialog(QStringLiteral("Save As"), smooth);
+  answerOptions({QStringLiteral("alt+t"), QStringLiteral("alt+a"), QStringLiteral("Return")});
+  QImage alpha;
+  for (int i = 0; i < 50 && alpha.isNull(); ++i) {
+    Pause(200);
+    alpha = QImage(smooth);
+  }
+  ASSERT_FALSE(alpha.isNull()) << "no transparent template was written";
+  ASSERT_TRUE(alpha.hasAlphaChannel());
+  alpha = alpha.convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(alpha.size(), QSize(500, 500));
+  int clear = 0;
+  int strong = 0;
+  int partial = 0;
+  int coloured = 0;
+  for (int y = 0; y < 500; ++y) {
+    for (int px = 0; px < 500; ++px) {
+      const QRgb c = alpha.pixel(px, y);
+      clear += qAlpha(c) == 0 ? 1 : 0;
+      strong += qAlpha(c) >= 128 ? 1 : 0;
+      partial += qAlpha(c) > 0 && qAlpha(c) < 255 ? 1 : 0;
+      coloured += qAlpha(c) > 0 && (c & 0xFFFFFF) != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(qAlpha(alpha.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(alpha.pixel(300, 300)), 0) << "inside the front wall";
+  EXPECT_GT(clear, 200000);
+  // One-pixel smooth lines between pixel centres share their ink out.
+  EXPECT_GT(strong, 1000) << "the lines";
+  EXPECT_GT(partial, 300) << "antialiased edges";
+  EXPECT_EQ(coloured, 0) << "only black lines: the hidden door stays out";
 
   // Nothing was changed, so Exit closes at once.
   keys(wid, {QStringLiteral("alt+f"), QStringLiteral("x")});
