@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -80,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OBJFile doc;
   const LoadReport report = doc.LoadFromBytes(bytes);
 
-  if (size > 0 && data[0] >= 128) {
+  // Binary: a first byte of 128 or more, or a NUL among the first 8000 bytes.
+  const bool binary =
+      size > 0 && (data[0] >= 128 || std::memchr(data, 0, std::min<size_t>(size, 8000)) != nullptr);
+  if (binary) {
     CHECK(report.Result == LoadResult::Binary, static_cast<int>(report.Result));
     CHECK(doc.LineCount() == 0 && doc.GroupCount() == 0 && doc.FaceCount() == 0, doc.LineCount());
     return 0;

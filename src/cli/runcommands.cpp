@@ -48,7 +48,8 @@ int LoadReporting(OBJFile& doc, const std::string& path, PieceMode pieces, std::
     case LoadResult::Binary:
       PrintLine(err, "This appears to be a binary file.");
       return kExitCannotRead;
-    case LoadResult::CannotOpen: {
+    case LoadResult::CannotOpen:
+    case LoadResult::Refused: {
       std::string message = "Error opening file: " + path;
       if (!report.Error.empty()) message += ": " + report.Error;
       PrintLine(err, message);

@@ -144,7 +144,12 @@ class OBJGroup {
   uint32_t valueEnd_ = 0;
 };
 
-enum class LoadResult { Read, CannotOpen, Binary };
+enum class LoadResult {
+  Read,
+  CannotOpen,  // Error: the system's reason
+  Binary,
+  Refused,  // too large for memory, or changed while it was read; Error says which
+};
 
 enum class ProblemKind {
   UnresolvedVertex,  // a corner's vertex index names no `v` line read so far
@@ -161,7 +166,7 @@ struct LoadProblem {
 
 struct LoadReport {
   LoadResult Result = LoadResult::CannotOpen;
-  std::string Error;  // the system's reason when the file could not be opened or read
+  std::string Error;  // why the file could not be opened, read or taken
   std::vector<LoadProblem> Problems;
   explicit operator bool() const { return Result == LoadResult::Read; }
 };

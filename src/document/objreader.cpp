@@ -2,8 +2,8 @@
 #include "document/objreader.h"
 
 #include "document/cnumbers.h"
+#include "document/filecontent.h"
 #include "document/facecorners.h"
-#include "document/filefill.h"
 #include "document/namefold.h"
 #include "document/splitnumbers.h"
 
@@ -87,70 +87,25 @@ bool ReadPlainVtNumbers(const char* p, const char* bufferEnd, double out[3]) {
 
 LoadReport OBJFile::Load(const std::string& path, PieceMode mode) {
   Clear();
+  FileContent content = ReadFileContent(path, kPadding, ProcessMemoryLimit());
   LoadReport report;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    report.Error = std::strerror(errno);
-    return report;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    report.Error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
-    ::close(fd);
-    return report;
-  }
-  size_t capacity = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
-  if (capacity < 4096) capacity = 4096;
-  FlatArray<char> buffer;
-  buffer.resize_uninitialized(capacity + kPadding, true);
-  size_t size = 0;
-  if (S_ISREG(st.st_mode) && capacity >= kParallelFillFrom) {
-    const int failed = FillFromFile(fd, buffer.data(), capacity);
-    if (failed > 0) {
-      report.Error = std::strerror(failed);
-      ::close(fd);
+  switch (content.Result) {
+    case FileContent::Outcome::Read:
+      break;
+    case FileContent::Outcome::CannotOpen:
+      report.Result = LoadResult::CannotOpen;
+      report.Error = std::move(content.Error);
       return report;
-    }
-    // The reads below go on from there and notice a file that grew; one that
-    // shrank meanwhile is read again from its start.
-    if (failed == 0) size = capacity;
-    if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) {
-      report.Error = std::strerror(errno);
-      ::close(fd);
+    case FileContent::Outcome::Binary:
+      report.Result = LoadResult::Binary;
       return report;
-    }
-  }
-  for (;;) {
-    if (size == capacity) {
-      // Full: the padding behind the buffer tells whether the file goes on
-      // (it grew while we read it, or is not a regular file) before we grow.
-      ssize_t probe = ::read(fd, buffer.data() + size, kPadding);
-      if (probe < 0 && errno == EINTR) continue;
-      if (probe < 0) {
-        report.Error = std::strerror(errno);
-        ::close(fd);
-        return report;
-      }
-      if (probe == 0) break;
-      size += static_cast<size_t>(probe);
-      capacity *= 2;
-      buffer.resize_uninitialized(capacity + kPadding);
-      continue;
-    }
-    ssize_t got = ::read(fd, buffer.data() + size, capacity - size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      report.Error = std::strerror(errno);
-      ::close(fd);
+    case FileContent::Outcome::Refused:
+      report.Result = LoadResult::Refused;
+      report.Error = std::move(content.Error);
       return report;
-    }
-    if (got == 0) break;
-    size += static_cast<size_t>(got);
   }
-  ::close(fd);
-  std::memset(buffer.data() + size, 0, kPadding);
-  bytes_ = std::move(buffer);
-  size_ = size;
+  bytes_ = std::move(content.Bytes);
+  size_ = content.Size;
   return ObjReader(*this, mode).Run();
 }
 
@@ -167,7 +122,7 @@ LoadReport ObjReader::Run() {
   LoadReport report;
   const char* b = doc_.bytes_.data();
   const size_t n = doc_.size_;
-  if (n > 0 && static_cast<unsigned char>(b[0]) >= 128) {
+  if (LooksBinary(b, n)) {
     doc_.Clear();
     report.Result = LoadResult::Binary;
     return report;
@@ -175,6 +130,7 @@ LoadReport ObjReader::Run() {
   contexts_.push_back({0, kNone, kNone});
   if (!SplitLines(b, n)) {
     doc_.Clear();
+    report.Result = LoadResult::Refused;
     report.Error = "the file is too large to be opened";
     return report;
   }

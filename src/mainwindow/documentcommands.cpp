@@ -82,7 +82,7 @@ void TSkeinview::LoadDocument() {
   }
   if (!report) {
     if (report.Result == LoadResult::Binary) prompts_.ShowMessage(kBinaryFileText);
-    prompts_.ShowMessage(OpenErrorText(bytes));
+    prompts_.ShowMessage(OpenErrorText(bytes, report));
     Document.reset();
     setWindowTitle(kUntitledCaption);
   }

@@ -34,7 +34,7 @@ void TSkeinview::InfuseMapping1Click() {
   // The messages come in the order the work met them, after the pointer is back.
   if (!report) {
     // Silence here would read as success, so an unreadable file is named too.
-    prompts_.ShowMessage(report.Result == LoadResult::Binary ? kBinaryFileText : OpenErrorText(bytes));
+    prompts_.ShowMessage(report.Result == LoadResult::Binary ? kBinaryFileText : OpenErrorText(bytes, report));
     return;
   }
   const QString problems = DescribeLoadProblems(report);

@@ -33,8 +33,12 @@ QString DescribeLoadProblems(const LoadReport& report) {
   return QString::fromUtf8(text);
 }
 
-QString OpenErrorText(const std::string& path) {
-  return QString::fromUtf8("Error opening file: " + CutAtBytes(path, 500));
+QString OpenErrorText(const std::string& path, const LoadReport& report) {
+  std::string text = "Error opening file: " + CutAtBytes(path, 500);
+  // The system's reasons ("No such file or directory") go without saying;
+  // a refusal of our own needs its words.
+  if (report.Result == LoadResult::Refused) text += "\n" + report.Error;
+  return QString::fromUtf8(text);
 }
 
 QString SaveErrorText(const std::string& path, const std::string& reason) {

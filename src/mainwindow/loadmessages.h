@@ -13,8 +13,9 @@ inline constexpr size_t kProblemsListed = 10;
 // empty when there were none.
 QString DescribeLoadProblems(const LoadReport& report);
 
-// "Error opening file: %.500s" of the path's bytes.
-QString OpenErrorText(const std::string& path);
+// "Error opening file: %.500s" of the path's bytes; for a file refused as
+// too large or changed while read, the reason on a line of its own.
+QString OpenErrorText(const std::string& path, const LoadReport& report);
 
 inline const QString kBinaryFileText = QStringLiteral("This appears to be a binary file.");
 

@@ -46,7 +46,9 @@ TEST(Reader, LineEndsOfEveryKindReadAsTheSameLines) {
       {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
       {"only a line end", "\n", {""}},
       {"empty file", "", {}},
-      {"NUL bytes kept", std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+      // Past the first 8000 bytes, where a NUL no longer marks a binary file.
+      {"NUL bytes kept", std::string(8000, '#') + std::string("a\0b\nc", 5),
+       {std::string(8000, '#') + std::string("a\0b", 3), "c"}},
   };
   for (const auto& c : cases) {
     OBJFile doc;
@@ -291,6 +293,34 @@ TEST(Reader, BinaryFilesAreRefusedAndLeaveTheDocumentEmpty) {
   }
   // Bytes of 128 and more after the first are text like any other.
   EXPECT_EQ(doc.LoadFromBytes("g \xE9t\xE9\n").Result, LoadResult::Read);
+}
+
+TEST(Reader, ANulByteAmongTheFirst8000BytesMakesAFileBinary) {
+  const std::string text = "v 0 0 0\nvt 0 0\ng a\nf 1/1 1/1 1/1\n";
+  const auto withNulAt = [&](size_t at) {
+    std::string bytes = text + std::string(9000, '#');
+    bytes[at] = '\0';
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    LoadResult result;
+  };
+  const Case cases[] = {
+      {"an executable's header", std::string("\x7f" "ELF\x02\x01\x01\x00", 8) + text, LoadResult::Binary},
+      {"NUL first", withNulAt(0), LoadResult::Binary},
+      {"NUL in the first line", withNulAt(3), LoadResult::Binary},
+      {"NUL at byte 8000", withNulAt(7999), LoadResult::Binary},
+      {"NUL at byte 8001", withNulAt(8000), LoadResult::Read},
+      {"only a NUL", std::string(1, '\0'), LoadResult::Binary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJFile doc;
+    EXPECT_EQ(doc.LoadFromBytes(c.bytes).Result, c.result);
+    EXPECT_EQ(doc.GroupCount(), c.result == LoadResult::Read ? 1u : 0u);
+  }
 }
 
 TEST(Reader, LoadFromFileAndItsFailures) {

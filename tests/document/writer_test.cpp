@@ -179,10 +179,12 @@ TEST(Writer, LineEndsBecomeSingleLineFeeds) {
       {"a\r\nb\r\n", "a\nb\n"},     {"a\rb", "a\nb\n"},       {"a\n\r\nb\r\r", "a\n\nb\n\n"},
       {"a\r\n\r\n", "a\n\n"},      {std::string("a\0\r", 3), std::string("a\0\n", 3)},
   };
+  // A NUL among the first 8000 bytes would make the file binary.
+  const std::string head = "#Skeinwright" + std::string(8000, ' ') + "\n";
   for (const auto& c : cases) {
     OBJFile doc;
-    doc.LoadFromBytes("#Skeinwright\n" + c.in);
-    EXPECT_EQ(doc.SaveToString(), "#Skeinwright\n" + c.out);
+    doc.LoadFromBytes(head + c.in);
+    EXPECT_EQ(doc.SaveToString(), head + c.out);
   }
 }
 

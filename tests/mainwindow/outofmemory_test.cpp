@@ -1,10 +1,11 @@
-// A command that runs out of memory says so, naming its work, and the
-// window goes on.
+// A file too large for memory is refused in words, and a command that runs
+// out of memory says so, naming its work; the window goes on.
 #include <QAction>
 #include <QApplication>
 
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -56,6 +57,20 @@ TEST_F(OutOfMemoryTest, OpeningAFileThatDoesNotFitSaysSoAndTheWindowGoesOn) {
   OpenThreePieces();
   EXPECT_EQ(window_->Document->GroupCount(), 3u);
 #endif
+}
+
+TEST_F(OutOfMemoryTest, AFileLargerThanMemoryIsRefusedWithTheSizes) {
+  const QString path = WriteFile(QStringLiteral("sparse.obj"), "v 0 0 0\n");
+  std::filesystem::resize_file(path.toStdString(), uintmax_t{100} << 30);  // sparse: no disk space
+  Open(path);
+  const std::vector<ScriptedPrompts::Call> messages = prompts_.CallsOf(Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  const QString& text = messages[0].text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Error opening file: ") + path +
+                              QStringLiteral("\nthe file is too large to be opened (100 GB; ")))
+      << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral(" GB of memory)"))) << text.toStdString();
+  EXPECT_EQ(window_->Document, nullptr);
 }
 
 }  // namespace
