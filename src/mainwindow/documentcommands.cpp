@@ -52,7 +52,7 @@ void TSkeinview::DropFiles(const QStringList& paths) {
   LoadDocument();
 }
 
-void TSkeinview::LoadDocument() {
+void TSkeinview::LoadDocument(PieceMode pieces) {
   const QString path = OpenDialog1.FileName;
   const std::string bytes = FileNameBytes(path);
   LoadReport report;
@@ -64,7 +64,7 @@ void TSkeinview::LoadDocument() {
     ClearVisibilityRows();
     HideTools();
     try {
-      report = Document->Load(bytes);
+      report = Document->Load(bytes, pieces);
     } catch (...) {
       // A read that broke off leaves no usable document.
       Document.reset();
@@ -91,6 +91,7 @@ void TSkeinview::LoadDocument() {
     RenderView();
   }
   DisplayArea->update();
+  if (report) ShowPiecesStatus();
   // One box for all problems, after the read, instead of one per face.
   if (report) {
     const QString problems = DescribeLoadProblems(report);

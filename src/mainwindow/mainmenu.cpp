@@ -2,6 +2,7 @@
 // access keys; no item has a shortcut. Hints go to the status bar while an
 // item is highlighted (Qt's status tips, shown by QMainWindow).
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -102,6 +103,21 @@ void TSkeinview::CreateMenus() {
   bind(Tile1, &TSkeinview::Tile1Click);
   bind(Expand1, &TSkeinview::Expand1Click);
   bind(SelectentireUV1, &TSkeinview::SelectentireUV1Click);
+
+  View1 = AddMenu(bar, "View1", "&View");
+  PiecesbyGroup1 = AddItem(View1, "PiecesbyGroup1", "Pieces by &Group", "Make each group (g) of the file a piece");
+  PiecesbyObject1 = AddItem(View1, "PiecesbyObject1", "Pieces by &Object", "Make each object (o) of the file a piece");
+  PiecesbyIsland1 = AddItem(View1, "PiecesbyIsland1", "Pieces by &Island",
+                            "Make each UV island, faces joined through shared texture coordinates, a piece");
+  auto* pieceModes = new QActionGroup(View1);
+  for (QAction* item : {PiecesbyGroup1, PiecesbyObject1, PiecesbyIsland1}) {
+    item->setCheckable(true);
+    pieceModes->addAction(item);
+  }
+  bindOpening(View1, &TSkeinview::View1Click);
+  bind(PiecesbyGroup1, &TSkeinview::PiecesbyGroup1Click);
+  bind(PiecesbyObject1, &TSkeinview::PiecesbyObject1Click);
+  bind(PiecesbyIsland1, &TSkeinview::PiecesbyIsland1Click);
 
   Background1 = AddMenu(bar, "Background1", "&Background");
   SizeWindow2 = AddItem(Background1, "SizeWindow2", "&Size Window...", "Enter a size for the display area");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "document/piecemode.h"
 #include "document/uvcanvas.h"
 #include "mainwindow/grabzone.h"
 #include "mainwindow/uvview.h"
@@ -22,6 +23,7 @@ class Canvas;
 class OBJFile;
 class OBJGroup;
 class QAction;
+class QActionGroup;
 class QMenu;
 class TAboutForm;
 class TMruMenu;
@@ -67,6 +69,10 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   QAction* Tile1;
   QAction* Expand1;
   QAction* SelectentireUV1;
+  QMenu* View1;
+  QAction* PiecesbyGroup1;
+  QAction* PiecesbyObject1;
+  QAction* PiecesbyIsland1;
   QMenu* Background1;
   QAction* SizeWindow2;
   QAction* N5;
@@ -118,7 +124,8 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void File1Click();
   void OpenButtonClick();
   void RecentFileClick(const QString& fileName);
-  void LoadDocument();
+  // Reads OpenDialog1's file, its faces cut into pieces by pieces.
+  void LoadDocument(PieceMode pieces = PieceMode::Auto);
   bool PromptSaveChanges();
   bool SaveUnderName();
   void Save1Click();
@@ -170,6 +177,17 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void SelectGroup(const std::string& name) override;
   GrabZone GrabZoneAt(OBJGroup& group, int x, int y);
   void ShowStatus(int x, int y);
+
+  // --- View menu: how the open document is cut into pieces.
+  void View1Click();
+  void PiecesbyGroup1Click();
+  void PiecesbyObject1Click();
+  void PiecesbyIsland1Click();
+  // Reads the open file again from disk in another piece mode, after the
+  // save prompt; the background, the view and the open tools stay.
+  void ReadPiecesAgain(PieceMode pieces);
+  // "Pieces: islands (412)" in the status line.
+  void ShowPiecesStatus();
 
   // --- Edit commands.
   void Edit1Click();
