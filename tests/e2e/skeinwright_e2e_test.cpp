@@ -462,6 +462,98 @@ TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
   if (HasFailure()) home.setAutoRemove(false);
 }
 
+// A real file without g lines opens by islands: one island picked in the
+// view, dragged, and saved; only its `vt` lines move.
+TEST_F(Skeinwright, PickAndDragAnIslandOfAFileWithoutGroupsUnderX) {
+  const QString corpusFile = QStringLiteral(SKEIN_CORPUS_DIR "/mikedh__trimesh__wallhole.obj");
+  if (!QFileInfo::exists(corpusFile)) GTEST_SKIP() << "corpus not present";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  if (std::getenv("SKEIN_E2E_KEEP") != nullptr) home.setAutoRemove(false);
+  const QString model = home.filePath(QStringLiteral("wallhole.obj"));
+  ASSERT_TRUE(QFile::copy(corpusFile, model));
+  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+  const std::vector<Vt> original = VtLines(model);
+  ASSERT_EQ(original.size(), 92u);
+
+  XSession x;
+  ASSERT_TRUE(x.StartServer(xvfb)) << "no Xvfb display could be started";
+  x.StartApp(home.path(), {model});
+  ASSERT_TRUE(x.App().waitForStarted(10000));
+  // Its faces continued over backslashed lines are told as problems in one box.
+  const auto problems = FindWindow(x, xdotool, QStringLiteral("^Skeinwright$"));
+  ASSERT_TRUE(problems.has_value()) << "no box told the file's problems";
+  ASSERT_TRUE(x.Run(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), *problems}));
+  ASSERT_TRUE(x.Run(xdotool, {QStringLiteral("key"), QStringLiteral("Return")}));
+  const auto window = FindWindow(x, xdotool, QStringLiteral("Skeinwright V1\\.2 - \\[.*wallhole\\.obj\\]"));
+  ASSERT_TRUE(window.has_value()) << "the window did not appear with the file's caption";
+  const QString wid = *window;
+  const auto geometry = x.Run(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), wid});
+  ASSERT_TRUE(geometry.has_value());
+  int left = 0;
+  int top = 0;
+  for (const QString& line : geometry->split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("X="))) left = line.mid(2).toInt();
+    if (line.startsWith(QStringLiteral("Y="))) top = line.mid(2).toInt();
+  }
+  const auto photograph = [&](const QString& name) {
+    const QString path = home.filePath(name);
+    EXPECT_TRUE(x.Run(import, {QStringLiteral("-window"), wid, path}).has_value());
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+  };
+  QImage photo = photograph(QStringLiteral("opened.png"));
+  ASSERT_FALSE(photo.isNull());
+  const int viewTop = DisplayTop(photo);
+  ASSERT_GT(viewTop, 0) << "no display area found in the photo";
+  const auto at = [&](int vx, int vy) {
+    return QStringList{QString::number(left + vx), QString::number(top + viewTop + vy)};
+  };
+  const auto move = [&](int vx, int vy) {
+    ASSERT_TRUE(x.Run(xdotool, QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(vx, vy)));
+    Pause(60);
+  };
+  const auto xdo = [&](const QStringList& arguments) {
+    ASSERT_TRUE(x.Run(xdotool, arguments)) << arguments.join(QLatin1Char(' ')).toStdString();
+    Pause(300);
+  };
+
+  // The file's first face, on vt lines 1 to 8, is "island 1": U 0.29 .. 0.59,
+  // V 0.41 .. 0.71, on 500 x 500 x 146 .. 293, y 146 .. 293. No other
+  // island's bounds hold the point (0.44, 0.56), pixel (220, 220).
+  EXPECT_EQ(CountInBox(photo, viewTop, 140, 140, 300, 300, 0xFF0000), 0);
+  move(215, 215);
+  move(220, 220);
+  xdo({QStringLiteral("click"), QStringLiteral("1")});
+  photo = photograph(QStringLiteral("picked.png"));
+  EXPECT_GT(CountInBox(photo, viewTop, 140, 140, 300, 300, 0xFF0000), 100) << "the island is not drawn selected";
+  // Dragged 50 pixels right: U + 0.1.
+  xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+  for (int step = 1; step <= 10; ++step) move(220 + 5 * step, 220);
+  xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
+  xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+  xdo({QStringLiteral("key"), QStringLiteral("s")});
+
+  std::vector<Vt> saved;
+  for (int i = 0; i < 100; ++i) {
+    saved = VtLines(model);
+    QFile file(model);
+    if (file.open(QIODevice::ReadOnly) && file.readLine().startsWith("#") && saved.size() == original.size()) break;
+    Pause(100);
+  }
+  ASSERT_EQ(saved.size(), original.size());
+  for (size_t i = 0; i < saved.size(); ++i) {
+    const double du = i < 8 ? 0.1 : 0.0;
+    EXPECT_NEAR(saved[i].u, original[i].u + du, 1e-6) << "vt " << i + 1;
+    EXPECT_NEAR(saved[i].v, original[i].v, 1e-6) << "vt " << i + 1;
+  }
+
+  xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+  xdo({QStringLiteral("key"), QStringLiteral("x")});
+  ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit";
+  EXPECT_EQ(x.App().exitCode(), 0);
+}
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
