@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -29,7 +32,25 @@ int64_t AvailableMemory() {
   return 0;
 }
 
+// Held for the test's run: test trees built side by side on one machine run
+// it one at a time, so that their memory does not add up.
+class MachineWideLock {
+ public:
+  explicit MachineWideLock(const char* path) : fd_(::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~MachineWideLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  MachineWideLock(const MachineWideLock&) = delete;
+  MachineWideLock& operator=(const MachineWideLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 TEST(LargestImageTest, TheLargestAcceptedSizeIsWrittenInEveryFormat) {
+  const MachineWideLock lock("/tmp/skeinwright-largest-image.lock");
   if (AvailableMemory() < (int64_t{8} << 30)) GTEST_SKIP() << "needs 8 GB of available memory";
   QTemporaryDir dir;
   ImageFile io;
