@@ -1,9 +1,15 @@
 #include "document/atomicsave.h"
 
+#include "document/tempfileguard.h"
+
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +47,81 @@ mode_t CurrentUmask() {
 }
 
 AtomicSaveResult Failure(int error) { return {false, std::strerror(error), error}; }
+
+// The folder as the user knows it: absolute, so "." says where it is.
+std::string ForMessages(const std::string& folder) {
+  if (!folder.empty() && folder.front() == '/') return folder;
+  std::string cwd(PATH_MAX, '\0');
+  if (::getcwd(cwd.data(), cwd.size()) == nullptr) return folder;
+  cwd.resize(std::strlen(cwd.c_str()));
+  return folder == "." ? cwd : cwd + "/" + folder;
+}
+
+// The new content's file while it is written. Unnamed (O_TMPFILE) where the
+// file system allows, so that not even SIGKILL can leave it behind; else
+// named ".NAME.XXXXXX" beside the target and removed by a signal.
+struct TempFile {
+  int fd = -1;
+  std::string name;  // empty while unnamed
+  std::unique_ptr<TempFileGuard> guard;
+};
+
+// ".NAME.XXXXXX" beside the target, the X's random letters and digits.
+std::string TempName(const std::string& folder, const std::string& path) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    static std::atomic<unsigned> counter{0};
+    const unsigned mix = static_cast<unsigned>(::getpid()) * 2654435761u + counter++ * 40503u;
+    for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mix >> (4 * i));
+  }
+  const size_t slash = path.rfind('/');
+  std::string name = folder + "/." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+  for (const unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+  return name;
+}
+
+TempFile CreateTempFile(const std::string& folder, const std::string& path) {
+  TempFile temp;
+  temp.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (temp.fd >= 0) return temp;
+  // Any other failure (no permission, no space) would meet the named file too.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return temp;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TempName(folder, path);
+    // Guarded before it exists, so that no signal comes between the two.
+    auto guard = std::make_unique<TempFileGuard>(name);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      temp.fd = fd;
+      temp.name = std::move(name);
+      temp.guard = std::move(guard);
+      return temp;
+    }
+    if (errno != EEXIST) return temp;
+  }
+  return temp;
+}
+
+// Links the unnamed file under a fresh name beside the target, for the
+// rename that replaces it.
+bool NameTempFile(TempFile& temp, const std::string& path) {
+  const std::string folder = DirectoryOf(path);
+  const std::string procPath = "/proc/self/fd/" + std::to_string(temp.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TempName(folder, path);
+    auto guard = std::make_unique<TempFileGuard>(name);
+    // Without /proc, only a privileged process may link by descriptor.
+    if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno != EEXIST && ::linkat(temp.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      temp.name = std::move(name);
+      temp.guard = std::move(guard);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -84,26 +165,31 @@ bool FileSink::Flush() {
 }
 
 AtomicSaveResult AtomicSave(const std::string& requested, const std::function<void(FileSink&)>& produce) {
-  std::string path = requested;
-  if (path.empty()) return Failure(ENOENT);
-  if (!ResolveLinks(path)) return Failure(errno);
+  if (requested.empty()) return Failure(ENOENT);
 
+  // Where the name leads, through every link (the kernel's own, such as
+  // /dev/stdout, included): only a regular file is replaced. A device or a
+  // FIFO would be swapped for a plain file, and a reader of it left waiting.
   struct stat old {};
-  const bool exists = ::stat(path.c_str(), &old) == 0;
-  if (exists) {
-    if (S_ISDIR(old.st_mode)) return Failure(EISDIR);
-    // Renaming would replace a file we may not write; refuse as opening it would.
-    if (::access(path.c_str(), W_OK) != 0) return Failure(errno);
+  const bool exists = ::stat(requested.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return Failure(EISDIR);
+  if (exists && !S_ISREG(old.st_mode)) return {false, "not a regular file", EINVAL};
+
+  std::string path = requested;
+  if (!ResolveLinks(path)) return Failure(errno);
+  // Renaming would replace a file we may not write; refuse as opening it would.
+  if (exists && ::access(path.c_str(), W_OK) != 0) return Failure(errno);
+
+  const std::string folder = DirectoryOf(path);
+  TempFile temp = CreateTempFile(folder, path);
+  if (temp.fd < 0) {
+    const int error = errno;
+    return {false, "cannot create a temporary file in " + ForMessages(folder) + ": " + std::strerror(error), error};
   }
-
-  std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  std::string temp = DirectoryOf(path) + "/." + base + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Failure(errno);
-
+  const int fd = temp.fd;
   auto abandon = [&](int error) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    if (!temp.name.empty()) ::unlink(temp.name.c_str());
     return Failure(error);
   };
 
@@ -118,17 +204,20 @@ AtomicSaveResult AtomicSave(const std::string& requested, const std::function<vo
   produce(sink);
   if (!sink.Flush()) return abandon(sink.Error());
   if (::fsync(fd) != 0) return abandon(errno);
+  // An unnamed file gets its name only now, whole and synced.
+  if (temp.name.empty() && !NameTempFile(temp, path)) return abandon(errno);
   if (::close(fd) != 0) {
-    int error = errno;
-    ::unlink(temp.c_str());
+    const int error = errno;
+    ::unlink(temp.name.c_str());
     return Failure(error);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temp.c_str());
+  if (::rename(temp.name.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.name.c_str());
     return Failure(error);
   }
-  int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  temp.guard->Release();
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

@@ -30,5 +30,10 @@ struct AtomicSaveResult {
 };
 
 // Writes path (through a symbolic link to its target, keeping an existing
-// target's permission bits) with what produce puts into the sink.
+// target's permission bits) with what produce puts into the sink. A target
+// that exists and is not a regular file (a device, a FIFO) is refused as
+// "not a regular file". The new content is written to a file that has no
+// name until it is complete (O_TMPFILE), or where the file system cannot do
+// that, to a hidden one beside the target that SIGINT, SIGTERM and SIGHUP
+// remove.
 AtomicSaveResult AtomicSave(const std::string& path, const std::function<void(FileSink&)>& produce);

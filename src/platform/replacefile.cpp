@@ -11,5 +11,5 @@ void ReplaceFileContent(const QString& path, const void* data, size_t size) {
   const AtomicSaveResult result =
       AtomicSave(std::string(local.constData(), static_cast<size_t>(local.size())),
                  [&](FileSink& sink) { sink.Append(static_cast<const char*>(data), size); });
-  if (!result.Ok) throw std::system_error(result.ErrorNumber, std::generic_category(), "cannot save the file");
+  if (!result.Ok) throw ReplaceFileError(result.ErrorNumber, result.Error);
 }

@@ -5,10 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -89,6 +103,119 @@ TEST(CliHostile, AFileWithANulByteEarlyIsBinary) {
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Err, "This appears to be a binary file.\n");
     EXPECT_EQ(ReadFile(in), bytes);
+  }
+}
+
+TEST(CliHostile, OutputThatIsNotARegularFileIsRefusedAndStays) {
+  const TempDir dir;
+  const std::string in = dir.Write("in.obj", kThreePieces);
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string device = dir.Path("null");
+  const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (!haveDevice) std::printf("no character device case: %s\n", std::strerror(errno));
+  for (const std::string& target : {fifo, device}) {
+    if (target == device && !haveDevice) continue;
+    SCOPED_TRACE(target);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    struct Run {
+      std::vector<std::string> args;
+      std::string err;
+    };
+    const Run runs[] = {
+        {{in, "--flip", "-o", target}, "Error writing file: " + target + ": not a regular file\n"},
+        {{in, "--template", target}, "Cannot save \"" + target + "\": not a regular file.\n"},
+    };
+    for (const Run& run : runs) {
+      const CliResult r = RunCli(run.args);
+      EXPECT_EQ(r.Status, 4);
+      EXPECT_EQ(r.Err, run.err);
+      struct stat after {};
+      ASSERT_EQ(::stat(target.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+  }
+  // Standard output through its name, when it is a pipe, is refused in words.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const CliResult r = RunCliWithStdoutFd(fds[1], {in, "-o", "/dev/stdout"});
+  ::close(fds[1]);
+  ::close(fds[0]);
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Err, "Error writing file: /dev/stdout: not a regular file\n");
+}
+
+TEST(CliHostile, AFolderThatTakesNoNewFileIsNamedInTheMessage) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root (the document tests lock a folder instead)";
+  const TempDir dir;
+  const std::string folder = dir.Path("locked");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string in = folder + "/in.obj";
+  std::ofstream(in) << kThreePieces;
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const CliResult r = RunCli({in, "--flip", "-o", in});
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Err, "Error writing file: " + in + ": cannot create a temporary file in " + folder +
+                       ": Permission denied\n");
+}
+
+// Whether the process has a file open in folder other than the ones named:
+// the save's temporary file, named or not.
+bool WritesInto(pid_t pid, const std::string& folder, const std::vector<std::string>& known) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (error || target.rfind(folder + "/", 0) != 0) continue;
+    if (std::find(known.begin(), known.end(), target) == known.end()) return true;
+  }
+  return false;
+}
+
+TEST(CliHostile, ASignalDuringASaveLeavesNoTemporaryFileAndTheOldFileWhole) {
+  const TempDir dir;
+  // About 300 MB: long enough to save that the signal lands in the middle.
+  const std::string in = dir.Path("in.obj");
+  {
+    std::string block = "g a\n";
+    for (int i = 0; i < 4096; ++i) block += "vt 0.250000 0.500000\nf 1/1 1/1 1/1\n";
+    std::ofstream file(in, std::ios::binary);
+    file << "v 0 0 0\n";
+    for (int i = 0; i < 2100; ++i) file << block;
+  }
+  const std::string out = dir.Write("out.obj", kThreePieces);
+  const std::string folder = std::filesystem::path(in).parent_path().string();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::vector<std::string> args{SKEIN_CLI_PATH, in, "--flip", "-o", out};
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // The signal goes once the temporary file is open, during the write.
+    bool sent = false;
+    for (int i = 0; i < 20000 && !sent; ++i) {
+      if (WritesInto(pid, folder, {in, out})) {
+        ::kill(pid, signal);
+        sent = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(sent) << "the save was not seen";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"in.obj", "out.obj"}));
+    EXPECT_EQ(ReadFile(out), kThreePieces);
   }
 }
 

@@ -1,0 +1,182 @@
+// The atomic save: only regular files are replaced, the temporary file has
+// no name while it is written, a signal removes a named one, and a folder
+// that takes no new file is named in the message.
+#include "document/atomicsave.h"
+#include "document/tempfileguard.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/skein_atomicsave_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string Path(const char* name) const { return dir_ + "/" + name; }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir_;
+};
+
+AtomicSaveResult SaveText(const std::string& path, const std::string& text) {
+  return AtomicSave(path, [&](FileSink& sink) { sink.Append(text.data(), text.size()); });
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(AtomicSaveTest, ATargetThatIsNotARegularFileIsRefusedAndStays) {
+  struct Case {
+    const char* name;
+    mode_t type;
+    bool (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"fifo", S_IFIFO, [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+      // A copy of /dev/null's node; making one needs privilege.
+      {"null", S_IFCHR, [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+      {"socket", S_IFSOCK, [](const std::string& p) { return ::mknod(p.c_str(), S_IFSOCK | 0600, 0) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string node = Path(c.name);
+    if (!c.make(node)) {
+      std::printf("skipped %s: cannot make the node here (%s)\n", c.name, std::strerror(errno));
+      continue;
+    }
+    const std::string link = node + "-link";
+    ASSERT_EQ(::symlink(node.c_str(), link.c_str()), 0);
+    for (const std::string& target : {node, link}) {
+      const AtomicSaveResult r = SaveText(target, "data");
+      EXPECT_FALSE(r.Ok);
+      EXPECT_EQ(r.Error, "not a regular file");
+      struct stat st {};
+      ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+    }
+  }
+  // Nothing but the nodes and links is left in the folder.
+  for (const std::string& name : Entries()) EXPECT_NE(name.front(), '.') << name;
+}
+
+TEST_F(AtomicSaveTest, TheNewContentHasNoNameUntilItIsComplete) {
+  const std::string path = Path("out.obj");
+  ASSERT_TRUE(SaveText(path, "old\n").Ok);
+  std::vector<std::string> during;
+  const AtomicSaveResult r = AtomicSave(path, [&](FileSink& sink) {
+    sink.Append("new\n", 4);
+    during = Entries();
+  });
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(Contents(path), "new\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.obj"});
+  // Where the file system has unnamed files, the folder shows nothing new
+  // while the content is written; elsewhere a hidden one that signals remove.
+  int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files: " << std::strerror(errno);
+  ::close(probe);
+  EXPECT_EQ(during, std::vector<std::string>{"out.obj"});
+}
+
+// Makes the folder refuse new files, as root may not be refused by
+// permission bits: the immutable flag, or for a plain user, mode 0555.
+bool LockFolder(const std::string& folder, bool lock) {
+  if (::geteuid() != 0) return ::chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
+TEST_F(AtomicSaveTest, AFolderThatTakesNoNewFileIsNamed) {
+  const std::string folder = Path("locked");
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::string path = folder + "/model.obj";
+  ASSERT_TRUE(SaveText(path, "old\n").Ok);
+  if (!LockFolder(folder, true)) GTEST_SKIP() << "cannot lock a folder here: " << std::strerror(errno);
+  const int expected = ::geteuid() == 0 ? EPERM : EACCES;
+  // The file itself stays writable; relative names are named absolutely.
+  for (const std::string& target : {path, std::string("locked/model.obj")}) {
+    const std::string cwd = fs::current_path();
+    fs::current_path(dir_);
+    const AtomicSaveResult r = SaveText(target, "new\n");
+    fs::current_path(cwd);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, "cannot create a temporary file in " + folder + ": " + std::strerror(expected));
+  }
+  ASSERT_TRUE(LockFolder(folder, false));
+  EXPECT_EQ(Contents(path), "old\n");
+}
+
+// In a child: guards name (an existing file), then raises the signal.
+// Returns the child's wait status.
+int GuardThenRaise(const std::string& name, int signal, bool ignoreFirst) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (ignoreFirst) std::signal(signal, SIG_IGN);
+    TempFileGuard guard(name);
+    ::raise(signal);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST_F(AtomicSaveTest, ASignalRemovesAGuardedFileAndStillEndsTheProgram) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string name = Path(".out.obj.AbCdEf");
+    std::ofstream(name) << "part of a save";
+    const int status = GuardThenRaise(name, signal, false);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_FALSE(fs::exists(name));
+  }
+  // An ignored signal (nohup) stays ignored, and the file stays with it.
+  const std::string name = Path(".kept");
+  std::ofstream(name) << "x";
+  const int status = GuardThenRaise(name, SIGHUP, true);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_TRUE(fs::exists(name));
+}
+
+}  // namespace
