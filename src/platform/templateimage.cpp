@@ -1,6 +1,7 @@
 #include "platform/templateimage.h"
 
 #include "document/objfile.h"
+#include "document/parallel.h"
 #include "platform/canvas.h"
 #include "platform/imagefile.h"
 #include "platform/imageformat.h"
@@ -11,6 +12,8 @@
 #include <QColor>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -53,6 +56,19 @@ void SmoothCorners(const OBJFace& face, const Frame& f, std::vector<double>& xy)
   }
 }
 
+// Whether any corner pair of the outline can reach into a w x h image: a
+// face wholly beside it draws nothing there, so a band skips it.
+bool Reaches(const std::vector<int>& xy, size_t n, int w, int h) {
+  int left = xy[0], right = xy[0], top = xy[1], bottom = xy[1];
+  for (size_t i = 1; i < n; ++i) {
+    left = std::min(left, xy[2 * i]);
+    right = std::max(right, xy[2 * i]);
+    top = std::min(top, xy[2 * i + 1]);
+    bottom = std::max(bottom, xy[2 * i + 1]);
+  }
+  return right >= 0 && left < w && bottom >= 0 && top < h;
+}
+
 template <typename Each>
 void ForEachFace(const OBJGroup& group, Each each) {
   for (size_t i = 0; i < group.FaceCount(); ++i) {
@@ -83,7 +99,7 @@ QImage RenderPlain(const OBJFile& doc, const TemplateOptions& options, const Fra
     canvas.SetPenColor(piece.Selected ? options.SelectionColour : options.LineColour);
     ForEachFace(*piece.Group, [&](const OBJFace& face) {
       PixelCorners(face, f, xy);
-      canvas.ClosedPolyline(xy.data(), face.UVCount());
+      if (Reaches(xy, face.UVCount(), image.width(), image.height())) canvas.ClosedPolyline(xy.data(), face.UVCount());
     });
   }
   return image;
@@ -106,7 +122,7 @@ ByteMask AliasedMarks(const OBJFile& doc, const TemplateOptions& options, const 
     canvas.SetPenColor(piece.Selected ? kSelectionMark : kLineMark);
     ForEachFace(*piece.Group, [&](const OBJFace& face) {
       PixelCorners(face, f, xy);
-      canvas.ClosedPolyline(xy.data(), face.UVCount());
+      if (Reaches(xy, face.UVCount(), image.width(), image.height())) canvas.ClosedPolyline(xy.data(), face.UVCount());
     });
   }
   ByteMask marks(image.width(), image.height());
@@ -118,13 +134,22 @@ ByteMask AliasedMarks(const OBJFile& doc, const TemplateOptions& options, const 
   return marks;
 }
 
+// Every face's interior marked with its fill colour's number, the later face
+// over the earlier, then laid over the picture once at the opacity: where
+// faces overlap the fill is no darker than elsewhere.
 void FillFaces(const OBJFile& doc, const TemplateOptions& options, const Frame& f, const ArgbSurface& surface) {
   const uint8_t alpha = FillAlpha(options);
   if (alpha == 0) return;
+  // 1: the line colour, 2: the selection's, 3 onwards the palette.
+  uint32_t colours[3 + kPiecePalette.size()] = {0, options.LineColour, options.SelectionColour};
+  for (size_t i = 0; i < kPiecePalette.size(); ++i) colours[3 + i] = kPiecePalette[i];
+  ByteMask marks(surface.Width, surface.Height);
   std::vector<int> pixels;
   std::vector<double> xy;
   for (const ShownPiece& piece : ShownPieces(doc, options)) {
-    const uint32_t colour = FillColourOf(piece, options);
+    const auto mark = static_cast<uint8_t>(options.FillColours == TemplateFillColours::PerPiece
+                                               ? 3 + piece.Index % kPiecePalette.size()
+                                               : (piece.Selected ? 2 : 1));
     ForEachFace(*piece.Group, [&](const OBJFace& face) {
       if (options.Antialias) {
         SmoothCorners(face, f, xy);
@@ -133,16 +158,26 @@ void FillFaces(const OBJFile& doc, const TemplateOptions& options, const Frame& 
         PixelCorners(face, f, pixels);
         xy.assign(pixels.begin(), pixels.end());
       }
-      FillPolygon(surface, xy.data(), face.UVCount(), colour, alpha);
+      FillPolygon(marks, xy.data(), face.UVCount(), mark);
     });
   }
+  CompositeMarks(surface, marks, colours, alpha);
 }
 
 void CoverOutlines(const ShownPiece& piece, const TemplateOptions& options, const Frame& f, ByteMask& mask) {
   std::vector<double> xy;
+  const double reach = options.LineWidth / 2.0 + 1.0;
   ForEachFace(*piece.Group, [&](const OBJFace& face) {
     SmoothCorners(face, f, xy);
     const size_t n = face.UVCount();
+    double top = xy[1];
+    double bottom = xy[1];
+    for (size_t i = 1; i < n; ++i) {
+      top = std::min(top, xy[2 * i + 1]);
+      bottom = std::max(bottom, xy[2 * i + 1]);
+    }
+    // A face wholly above or below the part covers nothing of it.
+    if (bottom < -reach || top > mask.Height - 1 + reach) return;
     for (size_t i = 0; i < n; ++i) {
       const size_t j = i + 1 == n ? 0 : i + 1;
       CoverSegment(mask, xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], options.LineWidth);
@@ -200,6 +235,24 @@ bool IsPlain(const TemplateOptions& options) {
          options.Background != TemplateBackground::Transparent;
 }
 
+// The rows one thread draws at a time.
+constexpr int kBandRows = 256;
+
+// The part on this thread alone.
+QImage RenderAlone(const OBJFile& doc, const TemplateOptions& options, const QRect& part, const QImage& background) {
+  if (IsPlain(options)) {
+    return RenderPlain(doc, options, {options.Width, options.Height, part.left(), part.top()}, part.size(),
+                       background);
+  }
+  // Wide lines reach into the part from pixels just outside it.
+  const int margin = options.Antialias ? 0 : options.LineWidth;
+  const QRect drawn =
+      part.adjusted(-margin, -margin, margin, margin).intersected(QRect(0, 0, options.Width, options.Height));
+  const QImage image = RenderLayered(doc, options, {options.Width, options.Height, drawn.left(), drawn.top()},
+                                     drawn.size(), background);
+  return drawn == part || image.isNull() ? image : image.copy(part.translated(-drawn.topLeft()));
+}
+
 enum class TemplateFile { Picture, Svg, Pdf };
 
 TemplateFile FileKind(const QString& path) {
@@ -227,17 +280,26 @@ QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, co
   const QRect part = region.intersected(QRect(0, 0, options.Width, options.Height));
   if (part.isEmpty()) return {};
   try {
-    if (IsPlain(options)) {
-      return RenderPlain(doc, options, {options.Width, options.Height, part.left(), part.top()}, part.size(),
-                         background);
-    }
-    // Wide lines reach into the part from pixels just outside it.
-    const int margin = options.Antialias ? 0 : options.LineWidth;
-    const QRect drawn =
-        part.adjusted(-margin, -margin, margin, margin).intersected(QRect(0, 0, options.Width, options.Height));
-    const QImage image = RenderLayered(doc, options, {options.Width, options.Height, drawn.left(), drawn.top()},
-                                       drawn.size(), background);
-    return drawn == part || image.isNull() ? image : image.copy(part.translated(-drawn.topLeft()));
+    const unsigned threads = WorkerThreads();
+    if (threads <= 1 || part.height() < 2 * kBandRows) return RenderAlone(doc, options, part, background);
+    // Bands of rows side by side: every band sees every face and draws what
+    // falls into it, pixel for pixel as the whole would.
+    const bool transparent = options.Background == TemplateBackground::Transparent;
+    QImage image(part.size(), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int bands = (part.height() + kBandRows - 1) / kBandRows;
+    ForEachPart(static_cast<size_t>(bands), threads, [&](size_t i) {
+      const int top = static_cast<int>(i) * kBandRows;
+      const QRect band(part.left(), part.top() + top, part.width(), std::min(kBandRows, part.height() - top));
+      const QImage drawn = RenderAlone(doc, options, band, background);
+      if (drawn.isNull()) throw std::bad_alloc();
+      for (int y = 0; y < drawn.height(); ++y) {
+        std::memcpy(bits + (top + y) * stride, drawn.constScanLine(y), static_cast<size_t>(part.width()) * 4);
+      }
+    });
+    return image;
   } catch (const std::bad_alloc&) {
     return {};
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -82,74 +83,95 @@ void CoverSegment(ByteMask& mask, double x0, double y0, double x1, double y1, do
   const double dy = y1 - y0;
   const double length2 = dx * dx + dy * dy;
   const double length = std::sqrt(length2);
+  const double inverse = length2 > 0 ? 1.0 / length2 : 0.0;
+  const double reach2 = reach * reach;
+  // Within this distance a pixel is wholly covered.
+  const double core = reach - 1.0;
+  const double core2 = core >= 0 ? core * core : -1.0;
+  const bool slanted = std::abs(dy) > 1e-9 * length;
+  const double runPerRow = slanted ? dx / dy : 0.0;
+  const double halfRun = slanted ? reach * length / std::abs(dy) : 0.0;
   for (int y = static_cast<int>(std::ceil(top)); y <= static_cast<int>(bottom); ++y) {
+    const double ry = y - y0;
     double from = left;
     double to = right;
     // On a row, the band of the line's width is one run of x; only the
     // pixels of that run are measured.
-    if (std::abs(dy) > 1e-9 * length) {
-      const double at = x0 + (y - y0) * dx / dy;
-      const double half = reach * length / std::abs(dy);
-      from = std::max(from, at - half);
-      to = std::min(to, at + half);
+    if (slanted) {
+      const double at = x0 + ry * runPerRow;
+      from = std::max(from, at - halfRun);
+      to = std::min(to, at + halfRun);
     }
     from = std::max(from, 0.0);
     to = std::min(to, mask.Width - 1.0);
     if (from > to) continue;
     uint8_t* row = mask.Row(y);
+    const double alongRow = ry * dy;
     for (int x = static_cast<int>(std::ceil(from)); x <= static_cast<int>(to); ++x) {
-      double t = length2 > 0 ? ((x - x0) * dx + (y - y0) * dy) / length2 : 0.0;
-      t = std::clamp(t, 0.0, 1.0);
-      const double ex = x - (x0 + t * dx);
-      const double ey = y - (y0 + t * dy);
-      const double coverage = reach - std::sqrt(ex * ex + ey * ey);
-      if (coverage <= 0) continue;
-      const auto value = static_cast<uint8_t>(coverage >= 1 ? 255 : std::lround(coverage * 255));
-      row[x] = std::max(row[x], value);
+      const double rx = x - x0;
+      const double t = std::clamp((rx * dx + alongRow) * inverse, 0.0, 1.0);
+      const double ex = rx - t * dx;
+      const double ey = ry - t * dy;
+      const double d2 = ex * ex + ey * ey;
+      if (d2 >= reach2) continue;
+      const auto value =
+          static_cast<uint8_t>(d2 <= core2 ? 255 : std::min(255.0, (reach - std::sqrt(d2)) * 255 + 0.5));
+      if (value > row[x]) row[x] = value;
     }
   }
 }
 
-void FillPolygon(const ArgbSurface& surface, const double* xy, size_t points, uint32_t rgb,
-                 uint8_t alpha) {
-  if (points < 3 || alpha == 0) return;
+void FillPolygon(ByteMask& mask, const double* xy, size_t points, uint8_t value) {
+  if (points < 3) return;
+  // Each edge as its rows' range, the x at its start and the run per row.
+  struct Edge {
+    double ya, yb, xa, run;
+  };
+  constexpr size_t kOnStack = 64;  // faces are small; a large one gets the heap
+  Edge stackEdges[kOnStack];
+  double stackCrossings[kOnStack];
+  std::vector<Edge> heapEdges;
+  std::vector<double> heapCrossings;
+  Edge* edges = stackEdges;
+  double* crossings = stackCrossings;
+  if (points > kOnStack) {
+    heapEdges.resize(points);
+    heapCrossings.resize(points);
+    edges = heapEdges.data();
+    crossings = heapCrossings.data();
+  }
+  size_t edgeCount = 0;
   double top = kFar;
   double bottom = -kFar;
   for (size_t i = 0; i < points; ++i) {
-    top = std::min(top, Held(xy[2 * i + 1]));
-    bottom = std::max(bottom, Held(xy[2 * i + 1]));
+    const size_t j = i + 1 == points ? 0 : i + 1;
+    const double ya = Held(xy[2 * i + 1]);
+    const double yb = Held(xy[2 * j + 1]);
+    top = std::min(top, ya);
+    bottom = std::max(bottom, ya);
+    if (ya == yb) continue;  // a level edge crosses no row's centre line
+    const double xa = Held(xy[2 * i]);
+    const double xb = Held(xy[2 * j]);
+    edges[edgeCount++] = {ya, yb, xa, (xb - xa) / (yb - ya)};
   }
   const int firstRow = std::max(0, static_cast<int>(std::ceil(top)));
-  const int lastRow = std::min(surface.Height - 1, static_cast<int>(std::ceil(bottom)) - 1);
-  // Faces are small; a large one gets room on the heap.
-  constexpr size_t kOnStack = 64;
-  double stack[kOnStack];
-  std::vector<double> heap;
-  double* crossings = stack;
-  if (points > kOnStack) {
-    heap.resize(points);
-    crossings = heap.data();
-  }
+  const int lastRow = std::min(mask.Height - 1, static_cast<int>(std::ceil(bottom)) - 1);
   for (int y = firstRow; y <= lastRow; ++y) {
     size_t count = 0;
-    for (size_t i = 0; i < points; ++i) {
-      const size_t j = i + 1 == points ? 0 : i + 1;
-      const double ya = Held(xy[2 * i + 1]);
-      const double yb = Held(xy[2 * j + 1]);
+    for (size_t e = 0; e < edgeCount; ++e) {
+      const Edge& edge = edges[e];
       // Half-open in y, so a vertex on the row counts once.
-      if ((ya <= y && y < yb) || (yb <= y && y < ya)) {
-        const double xa = Held(xy[2 * i]);
-        const double xb = Held(xy[2 * j]);
-        crossings[count++] = xa + (y - ya) * (xb - xa) / (yb - ya);
+      if ((edge.ya <= y && y < edge.yb) || (edge.yb <= y && y < edge.ya)) {
+        crossings[count++] = edge.xa + (y - edge.ya) * edge.run;
       }
     }
     std::sort(crossings, crossings + count);
-    uint32_t* row = surface.Bits + static_cast<ptrdiff_t>(y) * surface.Stride;
+    uint8_t* row = mask.Row(y);
     for (size_t k = 0; k + 1 < count; k += 2) {
       // Centres from the left crossing up to, not including, the right one.
       const int from = std::max(0, static_cast<int>(std::ceil(crossings[k])));
-      const int to = std::min(surface.Width, static_cast<int>(std::ceil(crossings[k + 1])));
-      for (int x = from; x < to; ++x) row[x] = Over(row[x], rgb, alpha);
+      const int to = std::min(mask.Width, static_cast<int>(std::ceil(crossings[k + 1])));
+      if (from < to) std::memset(row + from, value, static_cast<size_t>(to - from));
     }
   }
 }
@@ -162,6 +184,17 @@ void CompositeCoverage(const ArgbSurface& surface, const ByteMask& mask, uint32_
     for (int x = 0; x < mask.Width && x < surface.Width; ++x) {
       if (m[x] == 0) continue;
       row[x] = m[x] == 255 ? opaque : Over(row[x], rgb, m[x]);
+    }
+  }
+}
+
+void CompositeMarks(const ArgbSurface& surface, const ByteMask& marks, const uint32_t* colours, uint8_t alpha) {
+  if (alpha == 0) return;
+  for (int y = 0; y < marks.Height && y < surface.Height; ++y) {
+    const uint8_t* m = marks.Row(y);
+    uint32_t* row = surface.Bits + static_cast<ptrdiff_t>(y) * surface.Stride;
+    for (int x = 0; x < marks.Width && x < surface.Width; ++x) {
+      if (m[x] != 0) row[x] = Over(row[x], colours[m[x]], alpha);
     }
   }
 }

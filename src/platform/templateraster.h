@@ -40,11 +40,13 @@ struct ArgbSurface {
   int Height = 0;
 };
 
-// Lays the opaque colour 0xRRGGBB over every pixel of the surface whose
-// centre, (i, j) as above, lies inside the polygon (even-odd rule), at alpha
-// 0 .. 255. The polygon is xy pairs.
-void FillPolygon(const ArgbSurface& surface, const double* xy, size_t points, uint32_t rgb,
-                 uint8_t alpha);
+// Sets the mask to value at every pixel whose centre, (i, j) as above, lies
+// inside the polygon (even-odd rule); the polygon is xy pairs.
+void FillPolygon(ByteMask& mask, const double* xy, size_t points, uint8_t value);
+
+// Lays colours[mark] over the surface at alpha 0 .. 255 wherever the mask
+// holds a mark other than 0.
+void CompositeMarks(const ArgbSurface& surface, const ByteMask& marks, const uint32_t* colours, uint8_t alpha);
 
 // Lays the opaque colour over the surface at each pixel's coverage in mask.
 void CompositeCoverage(const ArgbSurface& surface, const ByteMask& mask, uint32_t rgb);

@@ -3,6 +3,7 @@
 #include "platform/templateimage.h"
 
 #include "document/objfile.h"
+#include "document/parallel.h"
 #include "platform/canvas.h"
 #include "platform/imagefile.h"
 #include "platform/imagelimits.h"
@@ -457,6 +458,37 @@ TEST_F(TemplateOptionsTest, PdfIsOnePageOfTheSizeThatPopplerDraws) {
   EXPECT_TRUE(near(page.pixel(32, 48), 0xFF0000));
   EXPECT_TRUE(near(page.pixel(22, 40), kPiecePalette[1]));
   EXPECT_TRUE(near(page.pixel(40, 10), kPiecePalette[0])) << "the frame's own fill";
+}
+
+// Large templates are drawn in bands of rows on several threads; the bands
+// must give the very pixels of one pass.
+TEST(TemplateBands, GiveThePixelsOfOnePass) {
+  OBJFile doc;
+  const std::string model = SKEIN_CORPUS_DIR "/kaisalmen__WWOBJLoader__female02.obj";
+  if (!doc.Load(model)) GTEST_SKIP() << "the corpus is not there: " << model;
+  ASSERT_GT(doc.GroupCount(), 2u);
+  doc.Group(1).Selected = true;
+  doc.Group(2).Visible = false;
+  TemplateOptions plain;
+  plain.Width = 700;
+  plain.Height = 1100;
+  TemplateOptions wide = plain;
+  wide.LineWidth = 4;
+  wide.Fill = true;
+  wide.FillColours = TemplateFillColours::PerPiece;
+  TemplateOptions smooth = wide;
+  smooth.Antialias = true;
+  smooth.LineWidth = 3;
+  smooth.Background = TemplateBackground::Transparent;
+  for (const TemplateOptions& o : {plain, wide, smooth}) {
+    LimitWorkerThreads(1);
+    const QImage alone = RenderTemplate(doc, o);
+    LimitWorkerThreads(4);
+    const QImage banded = RenderTemplate(doc, o);
+    LimitWorkerThreads(0);
+    ASSERT_FALSE(alone.isNull());
+    EXPECT_EQ(banded, alone) << "line width " << o.LineWidth;
+  }
 }
 
 }  // namespace
