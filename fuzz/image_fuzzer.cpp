@@ -1,0 +1,81 @@
+// libFuzzer target for reading pictures: ImageFile::LoadFromFile on fuzzed
+// files, the first byte choosing the format (by the file's extension).
+// Every input gives a picture within the size limit or an ImageFileError
+// that names the file; nothing else may come out of it.
+#include "platform/imagefile.h"
+
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+#include <Magick++.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Broken(const char* what, long detail) {
+  std::fprintf(stderr, "image_fuzzer: %s (%ld)\n", what, detail);
+  std::abort();
+}
+
+#define CHECK(cond, detail) \
+  do {                      \
+    if (!(cond)) Broken(#cond, static_cast<long>(detail)); \
+  } while (0)
+
+// The seven formats read, in both letter cases, and one that is not.
+constexpr const char* kExtensions[] = {"tif", "jpg", "gif", "bmp", "pcx", "png", "tga", "TIFF",
+                                       "JPEG", "GIF", "BMP", "PCX", "PNG", "TGA", "txt"};
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/skein-fuzz-image.XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) Broken("mkdtemp", errno);
+    return pattern;
+  }();
+  return folder;
+}
+
+const ImageFile& Reader() {
+  static const ImageFile* reader = [] {
+    auto* r = new ImageFile;
+    // Smaller than the real limits, so that a forged size costs this run
+    // little: the checks are the same code, only the numbers are lower.
+    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, int64_t{256} << 20);
+    MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, 4096 * 4096);
+    return r;
+  }();
+  return *reader;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const char* extension = kExtensions[data[0] % (sizeof kExtensions / sizeof kExtensions[0])];
+  const std::string path = Folder() + "/picture." + extension;
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
+    CHECK(file.good(), size);
+  }
+  const QString name = QFile::decodeName(path.c_str());
+  try {
+    const QImage image = Reader().LoadFromFile(name);
+    CHECK(!image.isNull(), 0);
+    CHECK(image.format() == QImage::Format_RGB32, image.format());
+    CHECK(image.width() >= 1 && image.width() <= 16384, image.width());
+    CHECK(image.height() >= 1 && image.height() <= 16384, image.height());
+    CHECK(std::string(extension) != "txt", 0);
+  } catch (const ImageFileError& error) {
+    const std::string expected = "Cannot open \"" + path + "\": ";
+    CHECK(std::string(error.what()).rfind(expected, 0) == 0, 0);
+  }
+  return 0;
+}
