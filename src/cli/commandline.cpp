@@ -332,7 +332,8 @@ Drawing options, each for every later --template:
 
 Options:
   -o OUTPUT.obj        after all operations, save the document to OUTPUT.obj
-                       (it may be INPUT.obj)
+                       (it may be INPUT.obj; an existing OUTPUT.obj must be
+                       a regular file, not a device or a FIFO)
   --size WxH           the size of every --template in pixels, each side from
                        1 to 16384 (default 500x500); U,V = 0,0 is the bottom
                        left corner and 1,1 the top right, both drawn inside

@@ -53,7 +53,7 @@ TEST(CliHostile, AClosedPipeForTheSummaryFailsTheRunAndNothingIsSaved) {
 
 // A shell command that limits the address space to this many MB and then
 // runs the tool with these arguments.
-std::string Limited(int megabytes) { return "ulimit -v " + std::to_string(megabytes * 1024); }
+[[maybe_unused]] std::string Limited(int megabytes) { return "ulimit -v " + std::to_string(megabytes * 1024); }
 
 TEST(CliHostile, InputLargerThanMemoryOrEndlessIsRefusedWithExitTwo) {
 #if defined(__SANITIZE_ADDRESS__)

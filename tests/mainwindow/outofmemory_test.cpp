@@ -17,7 +17,7 @@ namespace {
 using Kind = ScriptedPrompts::Kind;
 
 // The process's address space now, in bytes (VmSize).
-size_t AddressSpaceInUse() {
+[[maybe_unused]] size_t AddressSpaceInUse() {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
