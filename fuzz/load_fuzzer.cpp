@@ -69,6 +69,66 @@ void Edit(OBJFile& doc, uint8_t command, uint8_t which) {
   }
 }
 
+bool IsWordSpace(char c) { return c == ' ' || c == '\t'; }
+
+// The words of a line, cut at blanks and tabs.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsWordSpace(line[i])) ++i;
+    size_t end = i;
+    while (end < line.size() && !IsWordSpace(line[end])) ++end;
+    if (end > i) out.push_back(line.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
+
+// A renumbered face line or line element: the same text outside the
+// texture fields of its corners, and a plain integer in every field that changed.
+bool OnlyTextureFieldsDiffer(std::string_view was, std::string_view now) {
+  const std::vector<std::string_view> a = Words(was);
+  const std::vector<std::string_view> b = Words(now);
+  if (a.size() != b.size() || a.empty() || a[0] != b[0]) return false;
+  for (size_t w = 1; w < a.size(); ++w) {
+    if (a[w] == b[w]) continue;
+    const size_t s1 = a[w].find('/');
+    const size_t t1 = b[w].find('/');
+    if (s1 == std::string_view::npos || a[w].substr(0, s1) != b[w].substr(0, t1)) return false;
+    const size_t s2 = a[w].find('/', s1 + 1);
+    const size_t t2 = b[w].find('/', t1 + 1);
+    const std::string_view rest = s2 == std::string_view::npos ? std::string_view() : a[w].substr(s2);
+    const std::string_view restNow = t2 == std::string_view::npos ? std::string_view() : b[w].substr(t2);
+    if (rest != restNow) return false;
+    const std::string_view field = b[w].substr(t1 + 1, (t2 == std::string_view::npos ? b[w].size() : t2) - t1 - 1);
+    const size_t digits = field.size() > 0 && field[0] == '-' ? 1 : 0;
+    if (field.size() == digits || field.find_first_not_of("0123456789", digits) != std::string_view::npos) return false;
+  }
+  // The spaces between the words stay as they were.
+  return was.size() - now.size() == [&] {
+    size_t n = 0;
+    for (size_t w = 1; w < a.size(); ++w) n += a[w].size() - b[w].size();
+    return n;
+  }();
+}
+
+// Every texture corner as a `vt` line prints it, in Groups, face and corner order.
+std::vector<std::string> PrintedCorners(const OBJFile& doc) {
+  std::vector<std::string> out;
+  char text[700];
+  for (size_t g = 0; g < doc.GroupCount(); ++g) {
+    for (size_t f = 0; f < doc.Group(g).FaceCount(); ++f) {
+      const OBJFace face = doc.Group(g).Face(f);
+      for (size_t c = 0; c < face.UVCount(); ++c) {
+        std::snprintf(text, sizeof text, "%f %f", face.UV(c).U, face.UV(c).V);
+        out.push_back(text);
+      }
+    }
+  }
+  return out;
+}
+
 std::string Header() {
   return "#The UV map for this object was created by Skeinwright V1.1\n#Check " +
          std::string(kProjectWebAddress) + " for latest updates.\n";
@@ -149,40 +209,58 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc.StoreTexCoords();
   const std::string saved = doc.SaveToString();
 
-  // Only `vt` lines that faces use may have changed, and they stay `vt` lines.
+  // Only `vt` lines that faces use may have changed, and they stay `vt`
+  // lines; face lines and line elements may name other `vt` lines where
+  // corners were edited apart, and nothing else of them changes.
   std::vector<std::string> stored(doc.LineCount());
-  size_t payload = 0;
-  bool nonFinite = false;
   bool dropsThird = false;
   for (size_t i = 0; i < doc.LineCount(); ++i) {
     stored[i] = doc.LineText(i);
-    payload += stored[i].size() + 1;
     if (usedVt.count(int32_t(i)) != 0) {
       CHECK(stored[i].compare(0, 3, "vt ") == 0, i);
-      nonFinite = nonFinite || stored[i].find_first_of("in") != std::string::npos;
       // A third number that prints as -1.000000 reads back as "no third
       // number", so the next store drops it.
       const std::string& vt = stored[i];
       dropsThird = dropsThird || (vt.size() >= 10 && vt.compare(vt.size() - 10, 10, " -1.000000") == 0 &&
                                   std::count(vt.begin(), vt.end(), ' ') == 3);
-    } else {
-      CHECK(stored[i] == original[i], i);
+    } else if (stored[i] != original[i]) {
+      CHECK(HasKeyword(original[i], "f") || HasKeyword(original[i], "fo") || HasKeyword(original[i], "l"), i);
+      CHECK(OnlyTextureFieldsDiffer(original[i], stored[i]), i);
     }
   }
   const bool header = doc.LineCount() > 0 && stored[0].find("Skeinwright") == std::string::npos;
   const std::string head = header ? Header() : std::string();
-  CHECK(saved.size() == head.size() + payload, saved.size());
   CHECK(saved.compare(0, head.size(), head) == 0, 0);
 
-  // Reading the saved bytes gives the stored lines back behind the header,
-  // and storing and saving that again changes nothing. The reader takes
-  // "inf" and "nan" for 0, so a value that overflowed does not come back.
+  // Behind the header come the stored lines, in order, with new `vt` lines
+  // between them. The reader takes "inf" and "nan" for 0, so a value that
+  // overflowed does not come back.
+  const std::vector<std::string_view> written = SplitLines(std::string_view(saved).substr(head.size()));
+  CHECK(saved.empty() || saved.back() == '\n', saved.size());
+  size_t next = 0;
+  bool nonFinite = false;
+  for (std::string_view line : written) {
+    if (line.compare(0, 3, "vt ") == 0) nonFinite = nonFinite || line.find_first_of("in") != std::string_view::npos;
+    if (next < stored.size() && line == stored[next]) {
+      ++next;
+    } else {
+      CHECK(line.compare(0, 3, "vt ") == 0, next);
+    }
+  }
+  CHECK(next == stored.size(), next);
+  CHECK(saved.size() == head.size() + [&] {
+    size_t n = 0;
+    for (std::string_view line : written) n += line.size() + 1;
+    return n;
+  }(), saved.size());
+
+  // Reading the saved bytes gives the document as it was shown, and storing
+  // and saving that again changes nothing.
   OBJFile again;
   CHECK(again.LoadFromBytes(saved).Result == LoadResult::Read, 0);
-  const size_t shift = header ? 2 : 0;
-  CHECK(again.LineCount() == doc.LineCount() + shift, again.LineCount());
-  for (size_t i = 0; i < doc.LineCount(); ++i) CHECK(again.LineText(i + shift) == stored[i], i);
+  CHECK(again.LineCount() == written.size() + (header ? 2 : 0), again.LineCount());
   CHECK(again.GroupCount() == doc.GroupCount() && again.FaceCount() == doc.FaceCount(), again.GroupCount());
+  if (!nonFinite) CHECK(PrintedCorners(again) == PrintedCorners(doc), 0);
   if (!nonFinite && !dropsThird) {
     again.StoreTexCoords();
     CHECK(again.SaveToString() == saved, saved.size());

@@ -126,4 +126,43 @@ void ForEachCorner(const char* s, const char* end, Corner&& corner) {
   }
 }
 
+inline bool IsKeywordSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// Whether the line is a face line (`f` or `fo` and white space after it).
+inline bool IsFaceLine(const char* s, size_t n) {
+  if (n < 2 || s[0] != 'f') return false;
+  return IsKeywordSpace(s[1]) || (n > 2 && s[1] == 'o' && IsKeywordSpace(s[2]));
+}
+
+// Whether the line is a line element (`l`), whose words name `v` and `vt`
+// lines as face corners do.
+inline bool IsLineElement(const char* s, size_t n) { return n >= 2 && s[0] == 'l' && IsKeywordSpace(s[1]); }
+
+// Calls field(textureNumber, fieldBegin, fieldEnd) for every corner of the
+// face line [s, end), in order, with the bytes of its texture field; the
+// number is read as ForEachCorner reads it (kNoField for an absent or empty
+// field, whose range is then empty).
+template <class Field>
+void ForEachTextureField(const char* s, const char* end, Field&& field) {
+  const char* p = s;
+  while (p < end && !IsWordSpace(*p)) ++p;
+  for (;;) {
+    while (p < end && IsWordSpace(*p)) ++p;
+    if (p == end) return;
+    const char* token = p;
+    while (p < end && !IsWordSpace(*p)) ++p;
+    const char* f2 = token;
+    while (f2 < p && *f2 != '/') ++f2;
+    const char* f2end = f2;
+    int64_t textureNumber = kNoField;
+    if (f2 < p) {
+      ++f2;
+      f2end = f2;
+      while (f2end < p && *f2end != '/') ++f2end;
+      if (f2end > f2) textureNumber = FieldIndex(f2, static_cast<size_t>(f2end - f2));
+    }
+    field(textureNumber, f2, f2end);
+  }
+}
+
 }  // namespace facecorners

@@ -1,5 +1,6 @@
 #include "document/objfile.h"
 
+#include "document/facecorners.h"
 #include "document/namefold.h"
 #include "document/partnerindex.h"
 
@@ -27,6 +28,7 @@ void OBJFile::Clear() {
   values_.clear();
   valueTexCoord_.clear();
   stored_.clear();
+  newVt_ = {};
   lineStarts_.clear();
 }
 
@@ -126,6 +128,21 @@ std::string OBJFile::LineText(size_t i) const {
   const char* b = bytes_.data();
   if (end > begin && b[end - 1] == '\n') --end;
   if (end > begin && b[end - 1] == '\r') --end;
+  if (!newVt_.empty() && (facecorners::IsFaceLine(b + begin, end - begin) ||
+                          facecorners::IsLineElement(b + begin, end - begin))) {
+    // A line the last store renumbered for its new `vt` lines.
+    const size_t vtBefore = static_cast<size_t>(vt - texCoords_.begin());
+    const uint32_t* corners = nullptr;
+    size_t cornerCount = 0;
+    auto face = std::lower_bound(faces_.begin(), faces_.end() - 1, static_cast<uint64_t>(begin),
+                                 [](const FaceRecord& f, uint64_t at) { return f.begin() < at; });
+    if (face != faces_.end() - 1 && face->begin() == begin) {
+      corners = cornerValue_.data() + face->uvBegin;
+      cornerCount = (face + 1)->uvBegin - face->uvBegin;
+    }
+    std::string renumbered;
+    if (RenumberFace(begin, end, vtBefore, corners, cornerCount, renumbered)) return renumbered;
+  }
   return std::string(b + begin, end - begin);
 }
 

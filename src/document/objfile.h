@@ -302,8 +302,20 @@ class OBJFile {
   bool EveryGroupMapsFinite(Map map) const;
   template <class Sink>
   void WriteTo(Sink& sink) const;
+  template <class Sink>
+  void WriteWithNewVtLines(Sink& sink) const;
+  bool HeaderNeeded() const;
   void GiveEveryCornerItsOwnValue();
   std::string StoredVtText(size_t texCoord) const;
+  // The store step's second half: where corners naming one `vt` line were
+  // edited apart, the values that need `vt` lines of their own.
+  void PlanNewVtLines();
+  // The face line at [begin, end) with its texture indexes renumbered for
+  // the new `vt` lines (into out); false, out unspecified, when none changes.
+  // vtBefore: the `vt` lines before it; corners: its texture corners' values,
+  // null for a face line of no group.
+  bool RenumberFace(size_t begin, size_t end, size_t vtBefore, const uint32_t* corners, size_t cornerCount,
+                    std::string& out) const;
 
   PieceMode pieces_ = PieceMode::Groups;
   FlatArray<char> bytes_;  // the file, plus zero padding
@@ -321,6 +333,24 @@ class OBJFile {
   FlatArray<uint32_t> valueTexCoord_;  // per value: index into texCoords_
 
   FlatArray<StoredVt> stored_;  // by texCoords_ index, once the writer ran
+
+  // The `vt` lines the last store added, in file order. Each follows the
+  // last `vt` line before the first face that names it, so that a reader
+  // resolving indexes against the lines read so far finds it.
+  struct NewVtLines {
+    std::vector<uint32_t> after;      // the texCoords_ index each follows, ascending
+    std::vector<uint32_t> from;       // the texCoords_ index it was split from
+    std::vector<OBJVertex> value;
+    FlatArray<uint32_t> lineOfValue;  // per value: its new line, or kNoNewLine
+    bool empty() const { return after.empty(); }
+  };
+  static constexpr uint32_t kNoNewLine = UINT32_MAX;
+  NewVtLines newVt_;
+  // While storing: per texCoords_ index the first value stored into it, or
+  // kNoNewLine, or kEditedApart once another value differs.
+  static constexpr uint32_t kEditedApart = UINT32_MAX - 1;
+  FlatArray<uint32_t> storeFirst_;
+  std::vector<uint32_t> editedApart_;
   mutable FlatArray<uint64_t> lineStarts_;  // built on first LineText
 
   // Infusion: the source's faces by the texts of their vertex lines.

@@ -2,6 +2,7 @@
 // every line as read, each ended by one LF, behind two header lines.
 #include "document/atomicsave.h"
 #include "document/cnumbers.h"
+#include "document/facecorners.h"
 #include "document/objfile.h"
 #include "document/splitnumbers.h"
 
@@ -64,7 +65,14 @@ void AppendWithLfEnds(Sink& sink, const char* bytes, size_t from, size_t to, siz
 }  // namespace
 
 void OBJFile::StoreTexCoords() {
+  newVt_ = {};
+  editedApart_.clear();
+  storeFirst_.resize_uninitialized(texCoords_.size());
+  if (!storeFirst_.empty()) std::memset(storeFirst_.data(), 0xFF, storeFirst_.size() * sizeof(uint32_t));
   for (auto& g : groups_) g->StoreTexCoords();
+  PlanNewVtLines();
+  storeFirst_.clear();
+  editedApart_ = {};
 }
 
 void OBJGroup::StoreTexCoords() {
@@ -74,10 +82,23 @@ void OBJGroup::StoreTexCoords() {
     for (auto& s : d.stored_) s = {0.0, 0.0, -1.0, OBJFile::StoredVt::AsRead};
   }
   using StoredVt = OBJFile::StoredVt;
+  uint32_t* first = d.storeFirst_.size() == d.texCoords_.size() ? d.storeFirst_.data() : nullptr;
   for (uint32_t f : faces_) {
     for (uint32_t c = d.faces_[f].uvBegin; c < d.faces_[f + 1].uvBegin; ++c) {
       const uint32_t value = d.cornerValue_[c];
-      StoredVt& s = d.stored_[d.valueTexCoord_[value]];
+      const uint32_t k = d.valueTexCoord_[value];
+      StoredVt& s = d.stored_[k];
+      if (first != nullptr && first[k] != value && first[k] != OBJFile::kEditedApart) {
+        // Copies of one line normally go through the same edits and stay
+        // exactly equal; the rare line whose copies differ is sorted out
+        // after all corners are stored.
+        if (first[k] == OBJFile::kNoNewLine) {
+          first[k] = value;
+        } else if (d.values_[first[k]].U != d.values_[value].U || d.values_[first[k]].V != d.values_[value].V) {
+          first[k] = OBJFile::kEditedApart;
+          d.editedApart_.push_back(k);
+        }
+      }
       // The third number as the line's present text holds it; -1 means none.
       double w = -1.0;
       bool reprinted = true;
@@ -113,20 +134,35 @@ std::string OBJFile::StoredVtText(size_t k) const {
   return std::string(text, static_cast<size_t>(end - text));
 }
 
+// Whether the first line, as it will be written, lacks the product name.
+bool OBJFile::HeaderNeeded() const {
+  const char* b = bytes_.data();
+  const bool firstIsRewritten = !texCoords_.empty() && texCoords_[0].line == 0 && !stored_.empty() &&
+                                stored_[0].state != StoredVt::AsRead;
+  if (firstIsRewritten) return true;
+  const size_t firstEnd = LineEnd(0);
+  std::string renumbered;
+  if (!newVt_.empty() && (facecorners::IsFaceLine(b, firstEnd) || facecorners::IsLineElement(b, firstEnd)) &&
+      RenumberFace(0, firstEnd, 0, nullptr, 0, renumbered)) {
+    return renumbered.find(kProductName) == std::string::npos;
+  }
+  return std::string_view(b, firstEnd).find(kProductName) == std::string_view::npos;
+}
+
 template <class Sink>
 void OBJFile::WriteTo(Sink& sink) const {
   if (lineCount_ == 0) return;
   const char* b = bytes_.data();
-  const bool firstIsRewritten = !texCoords_.empty() && texCoords_[0].line == 0 && !stored_.empty() &&
-                                stored_[0].state != StoredVt::AsRead;
-  size_t firstEnd = 0;
-  while (firstEnd < size_ && b[firstEnd] != '\n' && b[firstEnd] != '\r') ++firstEnd;
-  if (firstIsRewritten || std::string_view(b, firstEnd).find(kProductName) == std::string_view::npos) {
+  if (HeaderNeeded()) {
     sink.Append(kHeaderFirst.data(), kHeaderFirst.size());
     std::string second = "#Check ";
     second += kProjectWebAddress;
     second += " for latest updates.\n";
     sink.Append(second.data(), second.size());
+  }
+  if (!newVt_.empty()) {
+    WriteWithNewVtLines(sink);
+    return;
   }
   size_t cursor = 0;
   for (size_t k = 0; k < stored_.size(); ++k) {
@@ -146,6 +182,77 @@ void OBJFile::WriteTo(Sink& sink) const {
     } else if (cursor < size_ && b[cursor] == '\n') {
       ++cursor;
     }
+  }
+  AppendWithLfEnds(sink, b, cursor, size_, size_);
+  if (cursor < size_ && b[size_ - 1] != '\n' && b[size_ - 1] != '\r') sink.Append('\n');
+}
+
+// The same with the new `vt` lines of the last store, line by line: each
+// new line goes out after the line it follows, and face lines (and line
+// elements) whose texture indexes now name other positions are renumbered.
+template <class Sink>
+void OBJFile::WriteWithNewVtLines(Sink& sink) const {
+  const char* b = bytes_.data();
+  const size_t vtCount = texCoords_.size();
+  const size_t faceCount = FaceCount();
+  size_t cursor = 0;  // bytes before it are written
+  size_t vt = 0;      // texCoords_ passed
+  size_t face = 0;    // faces_ passed
+  size_t next = 0;    // the next new line
+  std::string text;
+  char vtText[kMaxVtText + 1];
+  auto search = [&](size_t from, char c) {
+    const void* hit = std::memchr(b + from, c, size_ - from);
+    return hit == nullptr ? size_ : static_cast<size_t>(static_cast<const char*>(hit) - b);
+  };
+  // The next LF and CR at or after the line start, each searched for again
+  // only once passed, so a file of one kind of line end costs one pass.
+  size_t nextLf = search(0, '\n');
+  size_t nextCr = search(0, '\r');
+  for (size_t begin = 0; begin < size_;) {
+    if (nextLf < begin) nextLf = search(begin, '\n');
+    if (nextCr < begin) nextCr = search(begin, '\r');
+    const size_t end = nextLf < nextCr ? nextLf : nextCr;
+    size_t after = end;
+    if (after < size_) after += (b[after] == '\r' && after + 1 < size_ && b[after + 1] == '\n') ? 2 : 1;
+    auto replaceLine = [&](const char* data, size_t size) {
+      AppendWithLfEnds(sink, b, cursor, begin, size_);
+      sink.Append(data, size);
+      sink.Append('\n');
+      cursor = after;
+    };
+    if (vt < vtCount && texCoords_[vt].begin() == begin) {
+      const size_t k = vt++;
+      const bool rewritten = !stored_.empty() && stored_[k].state != StoredVt::AsRead;
+      if (rewritten) {
+        const StoredVt& s = stored_[k];
+        char* e = FormatVt(vtText, s.U, s.V, s.state != StoredVt::NoThird, s.W);
+        replaceLine(vtText, static_cast<size_t>(e - vtText));
+      } else if (next < newVt_.after.size() && newVt_.after[next] == k) {
+        replaceLine(b + begin, end - begin);
+      }
+      for (; next < newVt_.after.size() && newVt_.after[next] == k; ++next) {
+        const StoredVt& s = stored_[newVt_.from[next]];
+        char* e = FormatVt(vtText, newVt_.value[next].U, newVt_.value[next].V, s.state != StoredVt::NoThird, s.W);
+        *e++ = '\n';
+        sink.Append(vtText, static_cast<size_t>(e - vtText));
+      }
+    } else if (facecorners::IsFaceLine(b + begin, end - begin) ||
+               facecorners::IsLineElement(b + begin, end - begin)) {
+      // Any such line may change: besides the corners given new lines, an
+      // index past a new line's place, or relative across one, or naming no
+      // line at all (which must go on naming none) is renumbered.
+      const uint32_t* corners = nullptr;
+      size_t cornerCount = 0;
+      if (face < faceCount && faces_[face].begin() == begin) {  // a face of a piece
+        const uint32_t first = faces_[face].uvBegin;
+        cornerCount = faces_[face + 1].uvBegin - first;
+        corners = cornerValue_.data() + first;
+        ++face;
+      }
+      if (RenumberFace(begin, end, vt, corners, cornerCount, text)) replaceLine(text.data(), text.size());
+    }
+    begin = after;
   }
   AppendWithLfEnds(sink, b, cursor, size_, size_);
   if (cursor < size_ && b[size_ - 1] != '\n' && b[size_ - 1] != '\r') sink.Append('\n');

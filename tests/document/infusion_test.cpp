@@ -93,11 +93,12 @@ TEST(Infusion, AnOwnCopyTakesTheCurrentMappingIncludingUnsavedEdits) {
   ASSERT_TRUE(target.InfuseFrom(source));
   EXPECT_FALSE(source.AllFaces.has_value());
   target.StoreTexCoords();
-  // vt 1 and vt 3 are shared by both faces: the corner stored last (group b) wins.
-  EXPECT_EQ(target.LineText(4), "vt 0.500000 0.250000");
-  EXPECT_EQ(target.LineText(5), "vt 1.000000 0.000000");
-  EXPECT_EQ(target.LineText(6), "vt 1.500000 1.250000");
-  EXPECT_EQ(target.LineText(7), "vt 0.500000 1.250000");
+  // vt 1 and vt 3 are shared by both faces: a's corners keep them as read,
+  // b's corners get new lines behind the last one.
+  EXPECT_EQ(target.SaveToString().substr(target.SaveToString().find("vt ")),
+            "vt 0.000000 0.000000\nvt 1.000000 0.000000\nvt 1.000000 1.000000\nvt 0.500000 1.250000\n"
+            "vt 0.500000 0.250000\nvt 1.500000 1.250000\n"
+            "g a\nf 1/1 2/2 3/3\ng b\nf 1/5 3/6 4/4\n");
   // The source is untouched.
   EXPECT_EQ(source.Group(0).Face(0).UV(2).U, 1.0);
 }
@@ -163,7 +164,7 @@ TEST(Infusion, DuplicateFacesAreGivenOutInSearchOrder) {
   EXPECT_EQ(c[6].U, 0.3);
 }
 
-TEST(Infusion, SharedTargetLinesEndWithTheCornerStoredLast) {
+TEST(Infusion, CornersOfOneTargetLineGivenDifferentValuesGetLinesOfTheirOwn) {
   OBJFile source;
   source.LoadFromBytes(kVertices + "vt 0.1 0.1\nvt 0.2 0.2\nvt 0.3 0.3\nvt 0.4 0.4\ng a\nf 1/1 2/2 3/3\nf 1/4 3/4 4/4\n");
   OBJFile target;
@@ -173,7 +174,10 @@ TEST(Infusion, SharedTargetLinesEndWithTheCornerStoredLast) {
   EXPECT_EQ(c[1].U, 0.2);  // corners that shared a vt line hold their own values
   EXPECT_EQ(c[2].U, 0.3);
   target.StoreTexCoords();
-  EXPECT_EQ(target.LineText(4), "vt 0.400000 0.400000");
+  // No corner holds the line's own value: the first corner's value keeps it.
+  EXPECT_EQ(target.SaveToString().substr(target.SaveToString().find("vt ")),
+            "vt 0.100000 0.100000\nvt 0.200000 0.200000\nvt 0.300000 0.300000\nvt 0.400000 0.400000\n"
+            "g a\nf 1/1 2/2 3/3\nf 1/4 3/4 4/4\n");
 }
 
 TEST(Infusion, APartnerWithFewerTextureCornersGivesWhatItHas) {

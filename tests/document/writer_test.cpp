@@ -201,21 +201,10 @@ TEST(Writer, RewrittenLinesKeepTheirNeighboursAndLineEnds) {
                                     "f 1/1 1/2 1/3\n# end\nvt 6 7\n");
 }
 
-TEST(Writer, SharedVtLineTakesTheValueOfTheCornerStoredLast) {
-  OBJFile doc;
-  doc.LoadFromBytes("v 0 0 0\nvt 0.1 0.1\nvt 0.9 0.9\ng a\nf 1/1 1/2\ng b\nf 1/1\ng a\nf 1/1\n");
-  doc.FindGroup("a")->Move(0.5, 0.0);
-  doc.FindGroup("b")->Move(0.25, 0.0);
-  doc.StoreTexCoords();
-  // Group b comes after group a in the store order, so its value wins.
-  EXPECT_EQ(doc.LineText(1), "vt 0.350000 0.100000");
-  EXPECT_EQ(doc.LineText(2), "vt 1.400000 0.900000");
-  // Both faces of group a still hold their own moved copy.
-  EXPECT_DOUBLE_EQ(doc.FindGroup("a")->Face(1).UV(0).U, 0.6);
-}
-
 TEST(Writer, StoreMatchesThePlainTextProcedureOnRealFiles) {
-  // Edits and repeated stores on real files, against the store done on text lines.
+  // Edits and repeated stores on real files, against the store done on text
+  // lines: whole-map edits keep the copies of every line equal, so nothing
+  // is split and only the `vt` lines that faces use change.
   const char* files[] = {"MennoNij__DrivePy__cars_mustang.obj", "assimp__assimp__OBJ_spider.obj",
                          "NVIDIAGameWorks__kaolin__meshes_pizza.obj", "kaisalmen__WWOBJLoader__verify.obj",
                          "ssloy__tinyrenderer__diablo3_pose.obj", "CesiumGS__obj2gltf__box-with-tabs.obj"};
@@ -227,13 +216,12 @@ TEST(Writer, StoreMatchesThePlainTextProcedureOnRealFiles) {
     ASSERT_EQ(doc.Load(path).Result, LoadResult::Read) << name;
     std::vector<std::string> lines = DocLines(doc);
     for (int round = 0; round < 3; ++round) {
-      for (size_t g = 0; g < doc.GroupCount(); ++g) {
-        switch (rng() % 4) {
-          case 0: doc.Group(g).Move(0.1234567, -0.7654321); break;
-          case 1: doc.Group(g).Scale(1.5, -0.3333333); break;
-          case 2: doc.Group(g).RotateRight(0.3, 0.7); break;
-          default: break;
-        }
+      switch (rng() % 5) {
+        case 0: doc.Move(0.1234567, -0.7654321); break;
+        case 1: doc.Scale(1.5, -0.3333333); break;
+        case 2: doc.RotateRight(); break;
+        case 3: doc.Flip(); break;
+        default: doc.SetBounds(0.1, 0.2, 0.7, 0.9); break;
       }
       doc.StoreTexCoords();
       ReferenceStore(doc, lines);
