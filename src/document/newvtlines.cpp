@@ -40,7 +40,7 @@ void OBJFile::PlanNewVtLines() {
   for (const auto& g : groups_) {
     for (uint32_t v = g->valueBegin_; v < g->valueEnd_; ++v) {
       const uint32_t k = valueTexCoord_[v];
-      if (storeFirst_[k] == kEditedApart) copies.emplace_back(k, v);
+      if (stored_[k].stamp == storeStamp_ && stored_[k].first == kEditedApart) copies.emplace_back(k, v);
     }
   }
   std::stable_sort(copies.begin(), copies.end(),

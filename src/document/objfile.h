@@ -290,6 +290,12 @@ class OBJFile {
     enum State : uint8_t { AsRead, NoThird, Third, ThirdReprinted };
     double U, V, W;
     State state;
+    // During a store: first is the value first stored into the line, or
+    // kEditedApart once another value differs; valid where stamp is the
+    // store's own (kept in the record's padding, so it costs no memory
+    // and no extra cache miss).
+    uint16_t stamp;
+    uint32_t first;
   };
 
   std::string_view Bytes(const LineRecord& r) const;
@@ -346,11 +352,9 @@ class OBJFile {
   };
   static constexpr uint32_t kNoNewLine = UINT32_MAX;
   NewVtLines newVt_;
-  // While storing: per texCoords_ index the first value stored into it, or
-  // kNoNewLine, or kEditedApart once another value differs.
-  static constexpr uint32_t kEditedApart = UINT32_MAX - 1;
-  FlatArray<uint32_t> storeFirst_;
-  std::vector<uint32_t> editedApart_;
+  static constexpr uint32_t kEditedApart = UINT32_MAX;
+  uint16_t storeStamp_ = 0;  // of the store running or last run
+  std::vector<uint32_t> editedApart_;  // the lines of this store whose copies differ
   mutable FlatArray<uint64_t> lineStarts_;  // built on first LineText
 
   // Infusion: the source's faces by the texts of their vertex lines.

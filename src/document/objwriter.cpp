@@ -67,37 +67,44 @@ void AppendWithLfEnds(Sink& sink, const char* bytes, size_t from, size_t to, siz
 void OBJFile::StoreTexCoords() {
   newVt_ = {};
   editedApart_.clear();
-  storeFirst_.resize_uninitialized(texCoords_.size());
-  if (!storeFirst_.empty()) std::memset(storeFirst_.data(), 0xFF, storeFirst_.size() * sizeof(uint32_t));
+  if (stored_.empty() && !texCoords_.empty()) {
+    stored_.resize_uninitialized(texCoords_.size());
+    for (auto& s : stored_) s = {0.0, 0.0, -1.0, StoredVt::AsRead, 0, 0};
+  }
+  if (++storeStamp_ == 0) {
+    // Wrapped: no record may keep a stamp that a later store takes for its own.
+    for (auto& s : stored_) s.stamp = 0;
+    storeStamp_ = 1;
+  }
   for (auto& g : groups_) g->StoreTexCoords();
   PlanNewVtLines();
-  storeFirst_.clear();
   editedApart_ = {};
 }
 
 void OBJGroup::StoreTexCoords() {
   OBJFile& d = *doc_;
+  using StoredVt = OBJFile::StoredVt;
   if (d.stored_.empty() && !d.texCoords_.empty()) {
     d.stored_.resize_uninitialized(d.texCoords_.size());
-    for (auto& s : d.stored_) s = {0.0, 0.0, -1.0, OBJFile::StoredVt::AsRead};
+    for (auto& s : d.stored_) s = {0.0, 0.0, -1.0, StoredVt::AsRead, 0, 0};
   }
-  using StoredVt = OBJFile::StoredVt;
-  uint32_t* first = d.storeFirst_.size() == d.texCoords_.size() ? d.storeFirst_.data() : nullptr;
+  const uint16_t stamp = d.storeStamp_;
   for (uint32_t f : faces_) {
     for (uint32_t c = d.faces_[f].uvBegin; c < d.faces_[f + 1].uvBegin; ++c) {
       const uint32_t value = d.cornerValue_[c];
       const uint32_t k = d.valueTexCoord_[value];
       StoredVt& s = d.stored_[k];
-      if (first != nullptr && first[k] != value && first[k] != OBJFile::kEditedApart) {
-        // Copies of one line normally go through the same edits and stay
-        // exactly equal; the rare line whose copies differ is sorted out
-        // after all corners are stored.
-        if (first[k] == OBJFile::kNoNewLine) {
-          first[k] = value;
-        } else if (d.values_[first[k]].U != d.values_[value].U || d.values_[first[k]].V != d.values_[value].V) {
-          first[k] = OBJFile::kEditedApart;
-          d.editedApart_.push_back(k);
-        }
+      // Copies of one line normally go through the same edits and stay
+      // exactly equal; the rare line whose copies differ is sorted out after
+      // all corners are stored.
+      if (s.stamp != stamp) {
+        s.stamp = stamp;
+        s.first = value;
+      } else if (s.first != value && s.first != OBJFile::kEditedApart &&
+                 std::memcmp(&d.values_[s.first], &d.values_[value], sizeof(OBJVertex)) != 0) {
+        // Bit for bit: -0.0 and 0.0 print differently.
+        s.first = OBJFile::kEditedApart;
+        d.editedApart_.push_back(k);
       }
       // The third number as the line's present text holds it; -1 means none.
       double w = -1.0;

@@ -91,6 +91,10 @@ TEST(NewVtLines, CornersEditedApartGetLinesOfTheirOwn) {
        "v 0 0 0\nvt 0.1 0.1\ng a\nf 1/1 1/1 1/5\ng b\nf 1/1 1/-3 1/9 1/0\n",
        [](OBJFile& d) { d.FindGroup("b")->Move(0.5, 0.0); },
        "v 0 0 0\nvt 0.100000 0.100000\nvt 0.600000 0.100000\ng a\nf 1/1 1/1 1/6\ng b\nf 1/2 1/-4 1/10 1/0\n"},
+      {"a copy turned to -0.0 prints otherwise and gets its own line",
+       "v 0 0 0\nvt 0 0.5\ng a\nf 1/1 1/1\ng b\nf 1/1\n",
+       [](OBJFile& d) { d.FindGroup("a")->Scale(-1.0, 1.0); },
+       "v 0 0 0\nvt 0.000000 0.500000\nvt -0.000000 0.500000\ng a\nf 1/2 1/2\ng b\nf 1/1\n"},
       {"one line, four values: three new lines in the order of the corners",
        "v 0 0 0\nv 1 0 0\nvt 9 9\ng a\nf 1/1 2/1 1/1\ng b\nf 2/1 1/1 2/1\ng c\nf 1/1 1/1 1/1\ng d\nf 2/1 2/1 2/1\n",
        [](OBJFile& d) {

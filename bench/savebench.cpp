@@ -1,0 +1,80 @@
+// skein-savebench FILE.obj [--repeat N]
+//
+// What saving costs when pieces that shared `vt` lines were edited apart:
+// the store step and the writer (into memory, so the disk's noise stays out)
+// after a whole-map flip, which splits nothing, and after moving every n-th
+// group, which splits the lines those groups share with their neighbours.
+// Each row is the best of N runs, with its ratio to saving the unedited
+// document in the same run.
+#include "document/objfile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "skein-savebench: %s\n", what.c_str());
+  std::exit(2);
+}
+
+size_t CountLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+struct Row {
+  double seconds = 1e300;
+  size_t newLines = 0;
+};
+
+Row Measure(const std::string& path, int repeat, const std::function<void(OBJFile&)>& edit) {
+  OBJFile doc;
+  if (!doc.Load(path)) Fail("cannot load " + path);
+  edit(doc);
+  Row row;
+  std::string saved;
+  for (int r = 0; r < repeat; ++r) {
+    const auto t0 = Clock::now();
+    doc.StoreTexCoords();
+    saved = doc.SaveToString();
+    row.seconds = std::min(row.seconds, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  // The saved file's lines beyond the document's: its new `vt` lines (and a header pair).
+  const size_t header = saved.rfind("#The UV map", 0) == 0 ? 2 : 0;
+  row.newLines = CountLines(saved) - doc.LineCount() - header;
+  return row;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--repeat") == 0)) {
+    std::fputs("usage: skein-savebench FILE.obj [--repeat N]\n", stderr);
+    return 1;
+  }
+  const std::string path = argv[1];
+  const int repeat = argc == 4 ? std::max(1, std::atoi(argv[3])) : 3;
+
+  const Row base = Measure(path, repeat, [](OBJFile&) {});
+  std::printf("%s: Store+SaveToString, best of %d\n", path.c_str(), repeat);
+  std::printf("%-30s %10s %10s %9s\n", "edit before the save", "seconds", "new vt", "x unedited");
+  auto print = [&](const char* name, const Row& row) {
+    std::printf("%-30s %10.4f %10zu %9.2f\n", name, row.seconds, row.newLines, row.seconds / base.seconds);
+  };
+  print("none", base);
+  print("whole-map flip (no split)", Measure(path, repeat, [](OBJFile& d) { d.Flip(); }));
+  for (size_t every : {200, 50, 20, 5}) {
+    const Row row = Measure(path, repeat, [every](OBJFile& d) {
+      for (size_t g = 0; g < d.GroupCount(); g += every) d.Group(g).Move(0.001, 0.0);
+    });
+    const std::string name = "every " + std::to_string(every) + "th group moved";
+    print(name.c_str(), row);
+  }
+  return 0;
+}
