@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-int32_t OBJFace::LineIndex() const { return doc_->LineAt(doc_->faces_[index_].begin()); }
+int32_t OBJFace::LineIndex() const { return doc_->LineAt(doc_->FaceBegin(index_)); }
 
 size_t OBJFace::UVCount() const {
   return doc_->faces_[index_ + 1].uvBegin - doc_->faces_[index_].uvBegin;
@@ -31,7 +31,8 @@ std::vector<uint32_t> OBJFile::FaceVertices(uint32_t face) const {
 }
 
 void OBJFile::FaceVertices(uint32_t face, std::vector<uint32_t>& out) const {
-  const uint64_t begin = faces_[face].begin();
+  const uint64_t begin = FaceBegin(face);
+  BuildVertices();
   // Corners name the `v` lines read before the face line.
   auto before = std::lower_bound(vertices_.begin(), vertices_.end(), begin,
                                  [](const LineRecord& r, uint64_t at) { return r.begin() < at; });

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-OBJFile::OBJFile() { faces_.push_back({0, 0, 0}); }
+OBJFile::OBJFile() { faces_.push_back({0, 0}); }
 
 OBJFile::~OBJFile() = default;
 
@@ -22,8 +22,11 @@ void OBJFile::Clear() {
   lineCount_ = 0;
   texCoords_.clear();
   vertices_.clear();
+  vertexCount_ = 0;
+  verticesBuilt_ = false;
   faces_.clear();
-  faces_.push_back({0, 0, 0});
+  faces_.push_back({0, 0});
+  faceHighSteps_.clear();
   cornerValue_.clear();
   values_.clear();
   valueTexCoord_.clear();
@@ -91,7 +94,15 @@ std::string_view OBJFile::Bytes(const LineRecord& r) const {
 
 std::string_view OBJFile::TexCoordText(size_t i) const { return Bytes(texCoords_[i]); }
 
-std::string_view OBJFile::VertexText(size_t i) const { return Bytes(vertices_[i]); }
+std::string_view OBJFile::VertexText(size_t i) const {
+  BuildVertices();
+  return Bytes(vertices_[i]);
+}
+
+OBJLine OBJFile::Vertex(size_t i) const {
+  BuildVertices();
+  return {vertices_[i].line};
+}
 
 void OBJFile::BuildLineStarts() const {
   if (!lineStarts_.empty() || lineCount_ == 0) return;

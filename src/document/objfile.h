@@ -16,6 +16,7 @@
 #pragma once
 
 #include "document/flatarray.h"
+#include "document/highsteps.h"
 #include "document/piecemode.h"
 #include "document/uvcanvas.h"
 
@@ -222,9 +223,9 @@ class OBJFile {
   size_t TexCoordCount() const { return texCoords_.size(); }
   std::string_view TexCoordText(size_t i) const;
   OBJLine TexCoord(size_t i) const { return {texCoords_[i].line}; }
-  size_t VertexCount() const { return vertices_.size(); }
+  size_t VertexCount() const { return vertexCount_; }
   std::string_view VertexText(size_t i) const;
-  OBJLine Vertex(size_t i) const { return {vertices_[i].line}; }
+  OBJLine Vertex(size_t i) const;
 
   size_t FaceCount() const { return faces_.size() - 1; }
 
@@ -279,12 +280,12 @@ class OBJFile {
   // A face: where its line starts in bytes_, and its first texture corner.
   // Its vertex corners are read again from the line when they are needed
   // (only to pair faces of two files), which saves keeping them all.
+  // Kept in 8 bytes: the high bits of the start are faceHighSteps_'s.
   struct FaceRecord {
     uint32_t beginLow;
-    uint32_t beginHigh;
     uint32_t uvBegin;  // first entry of cornerValue_
-    uint64_t begin() const { return (static_cast<uint64_t>(beginHigh) << 32) | beginLow; }
   };
+  uint64_t FaceBegin(uint32_t face) const { return faceHighSteps_.Offset(face, faces_[face].beginLow); }
   // A `vt` line as the writer last rebuilt it.
   struct StoredVt {
     enum State : uint8_t { AsRead, NoThird, Third, ThirdReprinted };
@@ -301,6 +302,7 @@ class OBJFile {
   std::string_view Bytes(const LineRecord& r) const;
   size_t LineEnd(size_t begin) const;
   void BuildLineStarts() const;
+  void BuildVertices() const;
   int32_t LineAt(uint64_t byte) const;  // the line index of the line starting there
   std::vector<uint32_t> FaceVertices(uint32_t face) const;
   void FaceVertices(uint32_t face, std::vector<uint32_t>& out) const;
@@ -332,8 +334,12 @@ class OBJFile {
   std::unordered_map<std::string, uint32_t> groupIndex_;  // folded name -> position
 
   FlatArray<LineRecord> texCoords_;
-  FlatArray<LineRecord> vertices_;
+  size_t vertexCount_ = 0;
+  // The `v` lines, found on first use by BuildVertices.
+  mutable FlatArray<LineRecord> vertices_;
+  mutable bool verticesBuilt_ = false;
   FlatArray<FaceRecord> faces_;        // file order, plus one sentinel
+  HighSteps faceHighSteps_;
   FlatArray<uint32_t> cornerValue_;    // per texture corner: index into values_
   FlatArray<OBJVertex> values_;        // coordinate copies, one range per group
   FlatArray<uint32_t> valueTexCoord_;  // per value: index into texCoords_

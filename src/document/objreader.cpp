@@ -83,7 +83,62 @@ bool ReadPlainVtNumbers(const char* p, const char* bufferEnd, double out[3]) {
 }
 
 
+// Calls line(start, length) for every line of b[0, n), line ends removed: a
+// line ends at LF, at CR, or at a CR LF pair. Stops at the first false.
+// b must be readable 16 bytes past n.
+template <class Line>
+bool ForEachLine(const char* b, size_t n, Line&& line) {
+  size_t start = 0;
+  auto lineEndAt = [&](size_t pos) {
+    if (pos < start) return true;  // the LF of a CR LF pair already taken
+    if (!line(b + start, pos - start)) return false;
+    start = (b[pos] == '\r' && pos + 1 < n && b[pos + 1] == '\n') ? pos + 2 : pos + 1;
+    return true;
+  };
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (size_t i = 0; i < n; i += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+    while (mask != 0) {
+      size_t pos = i + static_cast<size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (!lineEndAt(pos)) return false;
+    }
+  }
+#else
+  for (size_t pos = 0; pos < n; ++pos) {
+    if ((b[pos] == '\n' || b[pos] == '\r') && !lineEndAt(pos)) return false;
+  }
+#endif
+  if (start < n && !line(b + start, n - start)) return false;
+  return true;
+}
+
+// A `v` line; the reader and the late index of `v` lines must agree.
+inline bool IsVertexLine(std::string_view line) { return IsKeyword(line, "v"); }
+
 }  // namespace
+
+// The `v` lines are found again only when a face's vertex lines are asked for
+// (pairing faces of two files): a load needs no more than their count.
+void OBJFile::BuildVertices() const {
+  if (verticesBuilt_) return;
+  vertices_.clear();
+  vertices_.reserve(vertexCount_);
+  const char* b = bytes_.data();
+  int32_t line = 0;
+  ForEachLine(b, size_, [&](const char* s, size_t len) {
+    if (IsVertexLine(std::string_view(s, len))) {
+      vertices_.push_back(LineRecord::At(static_cast<uint64_t>(s - b), line));
+    }
+    ++line;
+    return true;
+  });
+  verticesBuilt_ = true;
+}
 
 LoadReport OBJFile::Load(const std::string& path, PieceMode mode) {
   Clear();
@@ -139,13 +194,12 @@ LoadReport ObjReader::Run() {
   std::vector<uint32_t> pieceOf =
       mode == PieceMode::Islands ? PiecesByIsland() : PiecesByContext(mode == PieceMode::Objects);
   DropFacesOutsidePieces(pieceOf);
-  MakeGroups(pieceOf);
+  MakeGroups(std::move(pieceOf));
   // Lines of faces and of the `vt` lines they name, in file order.
   std::stable_sort(problems_.begin(), problems_.end(),
                    [](const LoadProblem& x, const LoadProblem& y) { return x.LineIndex < y.LineIndex; });
   doc_.pieces_ = mode;
   doc_.texCoords_.shrink_to_fit();
-  doc_.vertices_.shrink_to_fit();
   doc_.faces_.shrink_to_fit();
   doc_.cornerValue_.shrink_to_fit();
   report.Result = LoadResult::Read;
@@ -154,33 +208,7 @@ LoadReport ObjReader::Run() {
 }
 
 bool ObjReader::SplitLines(const char* b, size_t n) {
-  size_t start = 0;
-  auto lineEndAt = [&](size_t pos) {
-    if (pos < start) return true;  // the LF of a CR LF pair already taken
-    if (!HandleLine(b + start, pos - start)) return false;
-    start = (b[pos] == '\r' && pos + 1 < n && b[pos + 1] == '\n') ? pos + 2 : pos + 1;
-    return true;
-  };
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  for (size_t i = 0; i < n; i += 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
-    while (mask != 0) {
-      size_t pos = i + static_cast<size_t>(__builtin_ctz(mask));
-      mask &= mask - 1;
-      if (!lineEndAt(pos)) return false;
-    }
-  }
-#else
-  for (size_t pos = 0; pos < n; ++pos) {
-    if ((b[pos] == '\n' || b[pos] == '\r') && !lineEndAt(pos)) return false;
-  }
-#endif
-  if (start < n && !HandleLine(b + start, n - start)) return false;
-  return true;
+  return ForEachLine(b, n, [this](const char* s, size_t len) { return HandleLine(s, len); });
 }
 
 bool ObjReader::HandleLine(const char* s, size_t len) {
@@ -203,8 +231,8 @@ bool ObjReader::HandleLine(const char* s, size_t len) {
     case 'v':
       if (IsKeyword(text, "vt")) {
         doc_.texCoords_.push_back(OBJFile::LineRecord::At(begin, line));
-      } else if (IsKeyword(text, "v")) {
-        doc_.vertices_.push_back(OBJFile::LineRecord::At(begin, line));
+      } else if (IsVertexLine(text)) {
+        ++doc_.vertexCount_;
       }
       break;
     default:
@@ -247,14 +275,13 @@ bool ObjReader::AddFace(const char* s, size_t len, int32_t line) {
   const uint32_t face = static_cast<uint32_t>(d.faces_.size() - 1);
   const size_t problemsBefore = problems_.size();
   const uint64_t begin = static_cast<uint64_t>(s - d.bytes_.data());
-  d.faces_.back().beginLow = static_cast<uint32_t>(begin);
-  d.faces_.back().beginHigh = static_cast<uint32_t>(begin >> 32);
+  d.faces_.back().beginLow = d.faceHighSteps_.Note(face, begin);
 
   size_t corners = 0;
   size_t textures = 0;
   size_t vertices = 0;
   const size_t texCount = d.texCoords_.size();
-  const size_t vertCount = d.vertices_.size();
+  const size_t vertCount = d.vertexCount_;
   facecorners::ForEachCorner(s, s + len, [&](int64_t vertexNumber, int64_t textureNumber) {
     ++corners;
     if (facecorners::ResolveIndex(vertexNumber, vertCount) >= 0) {
@@ -276,7 +303,7 @@ bool ObjReader::AddFace(const char* s, size_t len, int32_t line) {
     faceProblems_.push_back({face, static_cast<uint32_t>(problemsBefore), static_cast<uint32_t>(problems_.size())});
   }
   if (d.cornerValue_.size() >= UINT32_MAX || d.faces_.size() >= UINT32_MAX) return false;
-  d.faces_.push_back({0, 0, static_cast<uint32_t>(d.cornerValue_.size())});
+  d.faces_.push_back({0, static_cast<uint32_t>(d.cornerValue_.size())});
   return true;
 }
 
@@ -399,15 +426,17 @@ void ObjReader::DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf) {
   const uint32_t faces = static_cast<uint32_t>(pieceOf.size());
   uint32_t to = 0;
   uint32_t corners = 0;
+  HighSteps keptSteps;
   for (uint32_t f = 0; f < faces; ++f) {
     const uint32_t from = d.faces_[f].uvBegin;
     const uint32_t end = d.faces_[f + 1].uvBegin;
     if (pieceOf[f] == kNone) continue;
-    d.faces_[to] = {d.faces_[f].beginLow, d.faces_[f].beginHigh, corners};
+    d.faces_[to] = {keptSteps.Note(to, d.FaceBegin(f)), corners};
     for (uint32_t i = from; i < end; ++i) d.cornerValue_[corners++] = d.cornerValue_[i];
     pieceOf[to++] = pieceOf[f];
   }
-  d.faces_[to] = {0, 0, corners};
+  d.faces_[to] = {0, corners};
+  d.faceHighSteps_.swap(keptSteps);
   d.faces_.resize_uninitialized(to + 1);
   d.cornerValue_.resize_uninitialized(corners);
   pieceOf.resize(to);
@@ -416,7 +445,7 @@ void ObjReader::DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf) {
 // The pieces become the document's groups, each with its faces in file order
 // and one value per `vt` line its corners name, the values of a group side by
 // side.
-void ObjReader::MakeGroups(const std::vector<uint32_t>& pieceOf) {
+void ObjReader::MakeGroups(std::vector<uint32_t>&& pieceOf) {
   OBJFile& d = doc_;
   for (const std::string& name : pieceNames_) d.AddGroup(name);
   std::vector<uint32_t> count(pieceNames_.size(), 0);
@@ -425,22 +454,25 @@ void ObjReader::MakeGroups(const std::vector<uint32_t>& pieceOf) {
   std::fill(count.begin(), count.end(), 0);
   for (uint32_t f = 0; f < pieceOf.size(); ++f) d.groups_[pieceOf[f]]->faces_[count[pieceOf[f]]++] = f;
 
-  std::vector<int64_t> vtLastValue(d.texCoords_.size(), -1);
+  // Per `vt` line its newest value, or kNone; in the faces' memory, which
+  // is done with and mostly large enough, to keep the peak of a load down.
+  std::vector<uint32_t> vtLastValue = std::move(pieceOf);
+  vtLastValue.assign(d.texCoords_.size(), kNone);
   for (auto& group : d.groups_) {
-    const int64_t first = static_cast<int64_t>(d.values_.size());
-    group->valueBegin_ = static_cast<uint32_t>(first);
+    const uint32_t first = static_cast<uint32_t>(d.values_.size());
+    group->valueBegin_ = first;
     for (uint32_t f : group->faces_) {
       for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
         const uint32_t k = d.cornerValue_[i];
         // A value made since this group began is the group's own.
-        if (vtLastValue[k] >= first) {
-          d.cornerValue_[i] = static_cast<uint32_t>(vtLastValue[k]);
+        if (vtLastValue[k] != kNone && vtLastValue[k] >= first) {
+          d.cornerValue_[i] = vtLastValue[k];
           continue;
         }
         const uint32_t made = static_cast<uint32_t>(d.values_.size());
         const OBJVertex value = ReadValue(k);
         // Reported once per line: later groups naming it read it again.
-        if (vtLastValue[k] < 0 && !(std::isfinite(value.U) && std::isfinite(value.V))) {
+        if (vtLastValue[k] == kNone && !(std::isfinite(value.U) && std::isfinite(value.V))) {
           problems_.push_back({d.texCoords_[k].line, ProblemKind::TexCoordOutOfRange});
         }
         d.values_.push_back(value);

@@ -40,7 +40,7 @@ class ObjReader {
   std::vector<uint32_t> PiecesByContext(bool byObject);
   std::vector<uint32_t> PiecesByIsland();
   void DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf);
-  void MakeGroups(const std::vector<uint32_t>& pieceOf);
+  void MakeGroups(std::vector<uint32_t>&& pieceOf);
   // The coordinates of one `vt` line as read.
   OBJVertex ReadValue(uint32_t texCoord) const;
 
