@@ -105,7 +105,7 @@ void OBJFile::PlanNewVtLines() {
   std::vector<uint32_t> order;
   for (uint32_t n = 0; n < made.size(); ++n) {
     if (made[n].firstFace == kNoNewLine) continue;  // no corner holds it
-    const uint64_t at = faces_[made[n].firstFace].begin();
+    const uint64_t at = FaceBegin(made[n].firstFace);
     auto before = std::lower_bound(texCoords_.begin(), texCoords_.end(), at,
                                    [](const LineRecord& r, uint64_t pos) { return r.begin() < pos; });
     // The face names the line it was split from, so some `vt` line stands before it.

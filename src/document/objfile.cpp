@@ -145,11 +145,19 @@ std::string OBJFile::LineText(size_t i) const {
     const size_t vtBefore = static_cast<size_t>(vt - texCoords_.begin());
     const uint32_t* corners = nullptr;
     size_t cornerCount = 0;
-    auto face = std::lower_bound(faces_.begin(), faces_.end() - 1, static_cast<uint64_t>(begin),
-                                 [](const FaceRecord& f, uint64_t at) { return f.begin() < at; });
-    if (face != faces_.end() - 1 && face->begin() == begin) {
-      corners = cornerValue_.data() + face->uvBegin;
-      cornerCount = (face + 1)->uvBegin - face->uvBegin;
+    // The face whose line starts there, if any: faces are in file order.
+    uint32_t face = 0;
+    for (uint32_t last = static_cast<uint32_t>(faces_.size() - 1); face < last;) {
+      const uint32_t mid = face + (last - face) / 2;
+      if (FaceBegin(mid) < begin) {
+        face = mid + 1;
+      } else {
+        last = mid;
+      }
+    }
+    if (face != faces_.size() - 1 && FaceBegin(face) == begin) {
+      corners = cornerValue_.data() + faces_[face].uvBegin;
+      cornerCount = faces_[face + 1].uvBegin - faces_[face].uvBegin;
     }
     std::string renumbered;
     if (RenumberFace(begin, end, vtBefore, corners, cornerCount, renumbered)) return renumbered;

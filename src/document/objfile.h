@@ -285,7 +285,7 @@ class OBJFile {
     uint32_t beginLow;
     uint32_t uvBegin;  // first entry of cornerValue_
   };
-  uint64_t FaceBegin(uint32_t face) const { return faceHighSteps_.Offset(face, faces_[face].beginLow); }
+  uint64_t FaceBegin(size_t face) const { return faceHighSteps_.Offset(face, faces_[face].beginLow); }
   // A `vt` line as the writer last rebuilt it.
   struct StoredVt {
     enum State : uint8_t { AsRead, NoThird, Third, ThirdReprinted };

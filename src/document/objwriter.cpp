@@ -251,7 +251,7 @@ void OBJFile::WriteWithNewVtLines(Sink& sink) const {
       // line at all (which must go on naming none) is renumbered.
       const uint32_t* corners = nullptr;
       size_t cornerCount = 0;
-      if (face < faceCount && faces_[face].begin() == begin) {  // a face of a piece
+      if (face < faceCount && FaceBegin(face) == begin) {  // a face of a piece
         const uint32_t first = faces_[face].uvBegin;
         cornerCount = faces_[face + 1].uvBegin - first;
         corners = cornerValue_.data() + first;
