@@ -51,6 +51,11 @@ class MachineWideLock {
 
 TEST(LargestImageTest, TheLargestAcceptedSizeIsWrittenInEveryFormat) {
   const MachineWideLock lock("/tmp/skeinwright-largest-image.lock");
+#if defined(__SANITIZE_ADDRESS__)
+  // The limit is the codec's, which carries no instrumentation; under the
+  // sanitizer's allocator the run takes many minutes for nothing more.
+  GTEST_SKIP() << "not under AddressSanitizer";
+#endif
   if (AvailableMemory() < (int64_t{8} << 30)) GTEST_SKIP() << "needs 8 GB of available memory";
   QTemporaryDir dir;
   ImageFile io;
