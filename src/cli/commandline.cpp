@@ -348,9 +348,9 @@ Problems met while reading are printed to standard error as FILE:LINE: text.
 
 Exit status: 0 success; 1 usage error, a --hide or --show NAME that no
 group has, or a --transparent template in a format without transparency;
-2 a file cannot be opened, is binary or does not fit in memory; 3 --infuse
-found the files not similar; 4 a file (a template or standard output
-included) cannot be written, or memory ran out.
+2 a file cannot be opened, is binary, does not fit in memory or changed
+while it was read; 3 --infuse found the files not similar; 4 a file (a
+template or standard output included) cannot be written, or memory ran out.
 )";
 }
 
