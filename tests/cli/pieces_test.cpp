@@ -45,7 +45,9 @@ TEST(CliPieces, EachModeListsItsPieces) {
       {{grouped, "--pieces", "islands", "--info"}, "islands|a 1|Bee 1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    std::string shown;
+    for (size_t i = 1; i < c.args.size(); ++i) shown += " " + c.args[i];
+    SCOPED_TRACE(shown);
     const CliResult r = RunCli(c.args);
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(Summary(r), c.summary) << r.Out;
