@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -234,5 +235,46 @@ TEST(AssimpReadBack, IndexesRenumberedAroundNewLines) {
   for (const char* group : {"a", "c"}) {
     ASSERT_EQ(now.at(group).size(), read.at(group).size());
     for (size_t f = 0; f < read.at(group).size(); ++f) EXPECT_TRUE(Near(now.at(group)[f], read.at(group)[f])) << group;
+  }
+}
+
+TEST(AssimpReadBack, AnIslandEditedAloneMovesOnlyItsOwnFaces) {
+  // By islands the sample's Sides and Caps are two pieces each; the islands
+  // chosen share `vt` lines with Front at their seams.
+  const std::string original = ReadFile(kSample);
+  const Faces read = AssimpFaces(original);
+  OBJFile byGroups;
+  ASSERT_EQ(byGroups.Load(kSample, PieceMode::Groups).Result, LoadResult::Read);
+  for (const char* island : {"Sides 2", "Caps 1"}) {
+    OBJFile doc;
+    ASSERT_EQ(doc.Load(kSample, PieceMode::Islands).Result, LoadResult::Read);
+    OBJGroup* piece = doc.FindGroup(island);
+    ASSERT_NE(piece, nullptr) << island;
+    std::set<int32_t> lines;
+    for (size_t f = 0; f < piece->FaceCount(); ++f) lines.insert(piece->Face(f).LineIndex());
+    FlipSelection(doc, piece);
+    piece->Move(0.3, 0.05);
+    const std::string saved = Saved(doc);
+    // assimp lists each group's faces in file order, as the groups do.
+    const Faces moved = DocumentFaces(doc);
+    Faces expected = read;
+    for (size_t g = 0; g < byGroups.GroupCount(); ++g) {
+      const OBJGroup& group = byGroups.Group(g);
+      for (size_t f = 0; f < group.FaceCount(); ++f) {
+        if (lines.count(group.Face(f).LineIndex()) == 0) continue;
+        // The island's face as the document now holds it, found by its line.
+        for (size_t p = 0; p < piece->FaceCount(); ++p) {
+          if (piece->Face(p).LineIndex() == group.Face(f).LineIndex()) expected[group.Name][f] = moved.at(island)[p];
+        }
+      }
+    }
+    ExpectSameFaces(expected, AssimpFaces(saved), island);
+    // Nothing but the island moved, and it did move.
+    const Faces now = AssimpFaces(saved);
+    size_t changed = 0;
+    for (const auto& [name, faces] : read) {
+      for (size_t f = 0; f < faces.size(); ++f) changed += Near(faces[f], now.at(name)[f]) ? 0 : 1;
+    }
+    EXPECT_EQ(changed, lines.size()) << island;
   }
 }
