@@ -1,6 +1,7 @@
 // skein-renderbench FILE.obj [--repeat N]
-// Times the main window's full RenderView at 1000 x 1000 and one drag step of
-// a single piece, each against a plain loop that converts corners to pixels.
+// Times the main window's full RenderView at 1000 x 1000 on one thread, on
+// two and on every core, and one drag step of a single piece, each against a
+// plain loop that converts corners to pixels.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -11,9 +12,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/objfile.h"
+#include "document/parallel.h"
 #include "mainwindow/tmform.h"
 #include "platform/scriptedprompts.h"
 
@@ -87,7 +90,16 @@ int main(int argc, char** argv) {
   const double plainAll = Best(repeat, [&] {
     for (size_t g = 0; g < doc.GroupCount(); ++g) sink += ConvertCorners(doc.Group(g), rect);
   });
-  const double render = Best(repeat, [&] { window.RenderView(); });
+  // The full render on one thread, on two, and on every core.
+  const unsigned cores = WorkerThreads();
+  std::vector<std::pair<unsigned, double>> renders;
+  for (unsigned threads : {1u, 2u, cores}) {
+    if (threads > cores || (!renders.empty() && renders.back().first == threads)) continue;
+    LimitWorkerThreads(threads);
+    renders.push_back({threads, Best(repeat, [&] { window.RenderView(); })});
+  }
+  LimitWorkerThreads(0);
+  const double render = renders.front().second;
 
   // The piece of median size, dragged by its middle a pixel at a time.
   std::vector<size_t> order(doc.GroupCount());
@@ -123,7 +135,12 @@ int main(int argc, char** argv) {
               doc.GroupCount(), corners, rect.Right - rect.Left, rect.Bottom - rect.Top, repeat, sink & 0xff);
   std::printf("%-34s %10s %10s\n", "step", "ms", "x plain");
   std::printf("%-34s %10.3f %10.2f\n", "plain loop, every corner", plainAll * 1e3, 1.0);
-  std::printf("%-34s %10.3f %10.2f\n", "RenderView (full)", render * 1e3, render / plainAll);
+  for (const auto& [threads, seconds] : renders) {
+    char label[64];
+    std::snprintf(label, sizeof label, "RenderView (full), %u thread%s", threads, threads == 1 ? "" : "s");
+    std::printf("%-34s %10.3f %10.2f   (%.2f x as fast as 1 thread)\n", label, seconds * 1e3, seconds / plainAll,
+                render / seconds);
+  }
   std::printf("piece %s: %zu corners; %d drag steps%s\n", piece.Name.c_str(), piece.CornerCount(), steps,
               feedback ? "" : " (no drag feedback shown!)");
   std::printf("%-34s %10.4f %10.2f\n", "plain loop, the piece's corners", plainPiece * 1e3, plainPiece / plainAll);

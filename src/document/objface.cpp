@@ -1,7 +1,9 @@
 // Faces and groups as views onto the document's flat arrays.
 #include "document/objfile.h"
 
+#include "document/cornerpixels.h"
 #include "document/facecorners.h"
+#include "document/parallel.h"
 
 #include <algorithm>
 
@@ -87,10 +89,7 @@ void OBJFace::Draw(UVCanvas& canvas, const PixelRect& r) const {
   if (n == 0) return;
   const uint32_t* corner = &doc_->cornerValue_[doc_->faces_[index_].uvBegin];
   const OBJVertex* values = doc_->values_.data();
-  const double left = r.Left;
-  const double bottom = r.Bottom;
-  const double width = static_cast<double>(r.Right - r.Left);
-  const double height = static_cast<double>(r.Bottom - r.Top);
+  const CornerPixels map(r);
   // Faces are small; a large one gets room on the heap.
   constexpr size_t kOnStack = 64;
   int stack[2 * kOnStack];
@@ -102,8 +101,8 @@ void OBJFace::Draw(UVCanvas& canvas, const PixelRect& r) const {
   }
   for (size_t i = 0; i < n; ++i) {
     const OBJVertex& c = values[corner[i]];
-    xy[2 * i] = TruncToPixel(left + width * c.U);
-    xy[2 * i + 1] = TruncToPixel(bottom - height * c.V);
+    xy[2 * i] = map.X(c.U);
+    xy[2 * i + 1] = map.Y(c.V);
   }
   canvas.ClosedPolyline(xy, n);
 }
@@ -137,6 +136,16 @@ void OBJGroup::Draw(UVCanvas& canvas, const PixelRect& rect) const {
 }
 
 void OBJFile::Draw(UVCanvas& canvas, const PixelRect& rect) const {
+  // Small models are drawn on the calling thread alone.
+  constexpr size_t kParallelCorners = 100000;
+  Draw(canvas, rect, cornerValue_.size() >= kParallelCorners ? WorkerThreads() : 1);
+}
+
+void OBJFile::Draw(UVCanvas& canvas, const PixelRect& rect, unsigned threads) const {
   canvas.SetPenColor(kBlack);
+  if (threads > 1) {
+    DrawAsBatch(canvas, rect, threads);
+    return;
+  }
   for (const auto& g : groups_) g->Draw(canvas, rect);
 }

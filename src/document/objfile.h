@@ -246,7 +246,11 @@ class OBJFile {
   void SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV);
   void Tile();
 
+  // Every visible group's faces, the selected group red, the others black;
+  // the pen is black afterwards. Large models are drawn with WorkerThreads
+  // threads; the pixels are the same at any number of threads.
   void Draw(UVCanvas& canvas, const PixelRect& rect) const;
+  void Draw(UVCanvas& canvas, const PixelRect& rect, unsigned threads) const;
 
   // --- Mapping infusion (this document is the target).
   bool InfuseFrom(OBJFile& source);
@@ -314,6 +318,9 @@ class OBJFile {
   void WriteWithNewVtLines(Sink& sink) const;
   bool HeaderNeeded() const;
   void GiveEveryCornerItsOwnValue();
+  // Draw's work for more than one thread: the corners are mapped to pixels
+  // in parallel, then handed to the canvas as one batch.
+  void DrawAsBatch(UVCanvas& canvas, const PixelRect& rect, unsigned threads) const;
   std::string StoredVtText(size_t texCoord) const;
   // The store step's second half: where corners naming one `vt` line were
   // edited apart, the values that need `vt` lines of their own.

@@ -30,6 +30,23 @@ inline constexpr uint32_t kBlack = 0x000000;
 inline constexpr uint32_t kRed = 0xFF0000;
 inline constexpr uint32_t kWhite = 0xFFFFFF;
 
+// Closed outlines to draw in one go, in order: outline i runs through the
+// points (XY[2 * k], XY[2 * k + 1]) for k from Starts[i] to Starts[i + 1] - 1.
+// Pens[j].Color is the pen from outline Pens[j].FirstOutline until the next
+// entry's; the first entry starts at outline 0. The arrays belong to the
+// caller.
+struct OutlineBatch {
+  struct Pen {
+    size_t FirstOutline = 0;
+    uint32_t Color = 0;
+  };
+  const int* XY = nullptr;
+  const uint32_t* Starts = nullptr;  // Count + 1 entries
+  size_t Count = 0;
+  const Pen* Pens = nullptr;
+  size_t PenCount = 0;
+};
+
 class UVCanvas {
  public:
   virtual ~UVCanvas() = default;
@@ -46,5 +63,18 @@ class UVCanvas {
     MoveTo(xy[0], xy[1]);
     for (size_t i = 1; i < points; ++i) LineTo(xy[2 * i], xy[2 * i + 1]);
     LineTo(xy[0], xy[1]);
+  }
+  // Draws every outline of the batch as ClosedPolyline would, one after the
+  // other, and keeps the pen colour it had. A canvas may spread the work
+  // over up to `threads` threads; the pixels are those of drawing in order.
+  virtual void ClosedPolylines(const OutlineBatch& batch, unsigned threads) {
+    (void)threads;
+    const uint32_t pen = PenColor();
+    size_t next = 0;
+    for (size_t i = 0; i < batch.Count; ++i) {
+      for (; next < batch.PenCount && batch.Pens[next].FirstOutline <= i; ++next) SetPenColor(batch.Pens[next].Color);
+      ClosedPolyline(batch.XY + 2 * size_t{batch.Starts[i]}, batch.Starts[i + 1] - batch.Starts[i]);
+    }
+    SetPenColor(pen);
   }
 };

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "document/parallel.h"
 
 namespace {
 
@@ -155,13 +158,20 @@ void Canvas::MoveTo(int x, int y) {
   penY_ = y;
 }
 
-// The image as one pass of drawing sees it; fetched once per call, as the
-// owner may resize or replace the image between two calls.
+// The rows of the image that one pass of drawing sees: row y of the picture
+// is row y - top of bits. Fetched once per call, as the owner may resize or
+// replace the image between two calls.
 struct Canvas::Surface {
   uint32_t* bits = nullptr;
   ptrdiff_t stride = 0;
   int64_t w = 0;
   int64_t h = 0;
+  int64_t top = 0;
+};
+
+struct Canvas::Ink {
+  uint32_t pen = 0;
+  bool xorMode = false;
 };
 
 bool Canvas::GetSurface(Surface& surface) {
@@ -171,8 +181,11 @@ bool Canvas::GetSurface(Surface& surface) {
   surface.stride = static_cast<ptrdiff_t>(target_.bytesPerLine() / 4);
   if (surface.stride < surface.w || surface.w <= 0 || surface.h <= 0) return false;  // not 32-bit
   surface.bits = reinterpret_cast<uint32_t*>(target_.bits());
+  surface.top = 0;
   return true;
 }
+
+Canvas::Ink Canvas::CurrentInk() const { return {pen_, mode_ == PenMode::Xor}; }
 
 void Canvas::LineTo(int x, int y) {
   const int x0 = penX_;
@@ -180,16 +193,17 @@ void Canvas::LineTo(int x, int y) {
   penX_ = x;
   penY_ = y;
   Surface surface;
-  if (GetSurface(surface)) Line(surface, x0, y0, x, y);
+  if (GetSurface(surface)) Line(surface, CurrentInk(), x0, y0, x, y);
 }
 
 namespace {
 
-// One segment whose two ends lie inside the image: no clipping, no checks.
+// One segment whose two ends lie inside the surface: no clipping, no checks.
 template <typename Plot>
-inline void InsideSegment(uint32_t* bits, ptrdiff_t stride, int x0, int y0, int x1, int y1, Plot plot) {
-  const int64_t dx = int64_t{x1} - x0;
-  const int64_t dy = int64_t{y1} - y0;
+inline void InsideSegment(uint32_t* bits, ptrdiff_t stride, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                          Plot plot) {
+  const int64_t dx = x1 - x0;
+  const int64_t dy = y1 - y0;
   const int64_t adx = dx < 0 ? -dx : dx;
   const int64_t ady = dy < 0 ? -dy : dy;
   const bool xMajor = adx >= ady;
@@ -203,16 +217,26 @@ inline void InsideSegment(uint32_t* bits, ptrdiff_t stride, int x0, int y0, int 
   const ptrdiff_t majorStep = xMajor ? sMajor : sMajor * stride;
   const ptrdiff_t minorStep = xMajor ? sMinor * stride : sMinor;
   const int64_t tie = sMinor > 0 ? major : major - 1;
-  Step(bits + int64_t{y0} * stride + x0, run, majorStep, minorStep, 2 * minor, 2 * major, tie, plot);
+  Step(bits + y0 * stride + x0, run, majorStep, minorStep, 2 * minor, 2 * major, tie, plot);
 }
 
+// The outline's points lie inside the surface whose first row is `top`.
 template <typename Plot>
-void InsideOutline(uint32_t* bits, ptrdiff_t stride, const int* xy, size_t points, Plot plot) {
+void InsideOutline(uint32_t* bits, ptrdiff_t stride, int64_t top, const int* xy, size_t points, Plot plot) {
   for (size_t i = 1; i < points; ++i) {
-    InsideSegment(bits, stride, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], plot);
+    InsideSegment(bits, stride, xy[2 * i - 2], xy[2 * i - 1] - top, xy[2 * i], xy[2 * i + 1] - top, plot);
   }
-  InsideSegment(bits, stride, xy[2 * points - 2], xy[2 * points - 1], xy[0], xy[1], plot);
+  InsideSegment(bits, stride, xy[2 * points - 2], xy[2 * points - 1] - top, xy[0], xy[1] - top, plot);
 }
+
+// A batch is drawn in bands of rows: each band draws, in order, the outlines
+// that reach it, clipped to its rows. A segment's pixels depend only on its
+// end points, not on the clipping window, so the bands together set exactly
+// the pixels of one pass in the same order, and in XOR invert each pixel as
+// often. Bands lower than this cost more in outlines drawn twice than
+// they save.
+constexpr int64_t kMinBandRows = 32;
+constexpr size_t kOutlinesPerSortPart = 16384;
 
 }  // namespace
 
@@ -221,30 +245,104 @@ void Canvas::ClosedPolyline(const int* xy, size_t points) {
   penX_ = xy[0];
   penY_ = xy[1];
   Surface surface;
-  if (!GetSurface(surface)) return;
-  // Most outlines lie wholly inside the image: their segments need no clipping.
+  if (GetSurface(surface)) Outline(surface, CurrentInk(), xy, points);
+}
+
+void Canvas::Outline(const Surface& surface, const Ink& ink, const int* xy, size_t points) {
+  // Most outlines lie wholly inside the surface: their segments need no clipping.
+  const int64_t top = surface.top;
   bool inside = true;
   for (size_t i = 0; i < points && inside; ++i) {
-    inside = xy[2 * i] >= 0 && xy[2 * i] < surface.w && xy[2 * i + 1] >= 0 && xy[2 * i + 1] < surface.h;
+    const int64_t y = xy[2 * i + 1] - top;
+    inside = xy[2 * i] >= 0 && xy[2 * i] < surface.w && y >= 0 && y < surface.h;
   }
   if (inside) {
-    const uint32_t pen = pen_;
-    if (mode_ == PenMode::Xor) {
-      InsideOutline(surface.bits, surface.stride, xy, points, [pen](uint32_t* q) { *q ^= pen; });
+    const uint32_t pen = ink.pen;
+    if (ink.xorMode) {
+      InsideOutline(surface.bits, surface.stride, top, xy, points, [pen](uint32_t* q) { *q ^= pen; });
     } else {
-      InsideOutline(surface.bits, surface.stride, xy, points, [value = kOpaque | pen](uint32_t* q) { *q = value; });
+      InsideOutline(surface.bits, surface.stride, top, xy, points,
+                    [value = kOpaque | pen](uint32_t* q) { *q = value; });
     }
     return;
   }
   for (size_t i = 1; i < points; ++i) {
-    Line(surface, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
+    Line(surface, ink, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
   }
-  Line(surface, xy[2 * points - 2], xy[2 * points - 1], xy[0], xy[1]);
+  Line(surface, ink, xy[2 * points - 2], xy[2 * points - 1], xy[0], xy[1]);
 }
 
-void Canvas::Line(const Surface& surface, int fromX, int fromY, int x, int y) {
+void Canvas::ClosedPolylines(const OutlineBatch& batch, unsigned threads) {
+  if (batch.Count == 0) return;
+  Surface surface;
+  if (!GetSurface(surface)) return;
+  const int64_t bands = std::min<int64_t>(threads, surface.h / kMinBandRows);
+  if (bands <= 1) {
+    UVCanvas::ClosedPolylines(batch, threads);
+    return;
+  }
+  const int64_t bandRows = (surface.h + bands - 1) / bands;
+  const auto bandCount = static_cast<size_t>((surface.h + bandRows - 1) / bandRows);
+
+  // Which outlines reach which band, found by parts of the batch in
+  // parallel: an outline's pixels lie between its least and greatest y.
+  const size_t parts = (batch.Count + kOutlinesPerSortPart - 1) / kOutlinesPerSortPart;
+  std::vector<std::vector<uint32_t>> reach(parts * bandCount);
+  ForEachPart(parts, threads, [&](size_t part) {
+    const size_t end = std::min(batch.Count, (part + 1) * kOutlinesPerSortPart);
+    std::vector<uint32_t>* lists = &reach[part * bandCount];
+    for (size_t i = part * kOutlinesPerSortPart; i < end; ++i) {
+      const uint32_t first = batch.Starts[i];
+      const uint32_t last = batch.Starts[i + 1];
+      if (last - first < 2) continue;  // no segment of any length
+      int minY = batch.XY[2 * size_t{first} + 1];
+      int maxY = minY;
+      for (uint32_t k = first + 1; k < last; ++k) {
+        const int y = batch.XY[2 * size_t{k} + 1];
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+      if (maxY < 0 || minY >= surface.h) continue;
+      const int64_t firstBand = std::max(minY, 0) / bandRows;
+      const int64_t lastBand = std::min<int64_t>(maxY, surface.h - 1) / bandRows;
+      for (int64_t b = firstBand; b <= lastBand; ++b) lists[b].push_back(static_cast<uint32_t>(i));
+    }
+  });
+
+  const Ink ink = CurrentInk();
+  ForEachPart(bandCount, threads, [&](size_t band) {
+    Surface rows = surface;
+    rows.top = static_cast<int64_t>(band) * bandRows;
+    rows.h = std::min(surface.h, rows.top + bandRows) - rows.top;
+    rows.bits = surface.bits + rows.top * surface.stride;
+    Ink bandInk = ink;
+    size_t nextPen = 0;
+    for (size_t part = 0; part < parts; ++part) {
+      for (uint32_t i : reach[part * bandCount + band]) {
+        for (; nextPen < batch.PenCount && batch.Pens[nextPen].FirstOutline <= i; ++nextPen) {
+          bandInk.pen = batch.Pens[nextPen].Color & kRgbMask;
+        }
+        const uint32_t first = batch.Starts[i];
+        Outline(rows, bandInk, batch.XY + 2 * size_t{first}, batch.Starts[i + 1] - first);
+      }
+    }
+  });
+
+  // The pen ends where drawing one outline after the other leaves it.
+  for (size_t i = batch.Count; i-- > 0;) {
+    if (batch.Starts[i + 1] > batch.Starts[i]) {
+      penX_ = batch.XY[2 * size_t{batch.Starts[i]}];
+      penY_ = batch.XY[2 * size_t{batch.Starts[i]} + 1];
+      break;
+    }
+  }
+}
+
+void Canvas::Line(const Surface& surface, const Ink& ink, int fromX, int fromY, int toX, int toY) {
   const int64_t x0 = fromX;
-  const int64_t y0 = fromY;
+  const int64_t y0 = int64_t{fromY} - surface.top;
+  const int64_t x = toX;
+  const int64_t y = int64_t{toY} - surface.top;
   const int64_t dx = x - x0;
   const int64_t dy = y - y0;
   const int64_t adx = dx < 0 ? -dx : dx;
@@ -267,8 +365,8 @@ void Canvas::Line(const Surface& surface, int fromX, int fromY, int x, int y) {
   s.minorExtent = xMajor ? h : w;
   s.tie = s.sMinor > 0 ? s.major : s.major - 1;
 
-  const uint32_t pen = pen_;
-  const bool xorMode = mode_ == PenMode::Xor;
+  const uint32_t pen = ink.pen;
+  const bool xorMode = ink.xorMode;
   const auto xorPixel = [pen](uint32_t* q) { *q ^= pen; };
   const auto copyPixel = [value = kOpaque | pen](uint32_t* q) { *q = value; };
 

@@ -25,6 +25,9 @@ class Canvas final : public UVCanvas {
   // End pixel left out; clipped to the image; any int coordinates are safe.
   void LineTo(int x, int y) override;
   void ClosedPolyline(const int* xy, size_t points) override;
+  // On images tall enough, drawn in bands of rows, one thread per band; the
+  // pixels are those of drawing the outlines one after the other.
+  void ClosedPolylines(const OutlineBatch& batch, unsigned threads) override;
 
   void FillRect(const PixelRect& r, uint32_t rgb);
   // At the image's own size, cut off at the edges.
@@ -37,8 +40,12 @@ class Canvas final : public UVCanvas {
 
  private:
   struct Surface;
+  struct Ink;
   bool GetSurface(Surface& s);
-  void Line(const Surface& surface, int x0, int y0, int x1, int y1);
+  Ink CurrentInk() const;
+  // Both draw onto the surface's rows only, in the image's coordinates.
+  static void Outline(const Surface& surface, const Ink& ink, const int* xy, size_t points);
+  static void Line(const Surface& surface, const Ink& ink, int x0, int y0, int x1, int y1);
 
   QImage& target_;
   uint32_t pen_ = 0;

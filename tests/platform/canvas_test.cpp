@@ -332,4 +332,100 @@ TEST(CanvasFocusRect, DrawingTwiceRestoresThePicture) {
   }
 }
 
+// Outlines of every kind a view meets: small faces inside, faces across the
+// edges and across band borders, long thin ones, degenerate ones, and some
+// reaching as far as the int range, in runs of changing pens.
+struct RandomBatch {
+  std::vector<int> xy;
+  std::vector<uint32_t> starts{0};
+  std::vector<OutlineBatch::Pen> pens;
+  OutlineBatch View() const {
+    OutlineBatch b;
+    b.XY = xy.data();
+    b.Starts = starts.data();
+    b.Count = starts.size() - 1;
+    b.Pens = pens.data();
+    b.PenCount = pens.size();
+    return b;
+  }
+};
+
+RandomBatch MakeBatch(int w, int h, size_t outlines, uint32_t seed) {
+  RandomBatch batch;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> kind(0, 9), points(0, 6), small(-6, 6), any(INT_MIN, INT_MAX);
+  std::uniform_int_distribution<int> x(-20, w + 20), y(-20, h + 20);
+  const uint32_t colours[] = {kBlack, kRed, 0x3366CC, kWhite};
+  for (size_t i = 0; i < outlines; ++i) {
+    if (i % 97 == 0) batch.pens.push_back({i, colours[(i / 97) % 4]});
+    const int k = kind(random);
+    const int n = points(random);
+    const int cx = x(random), cy = y(random);
+    for (int p = 0; p < n; ++p) {
+      if (k == 0) {  // far reaching
+        batch.xy.push_back(p == 0 ? cx : any(random));
+        batch.xy.push_back(p == 0 ? cy : any(random));
+      } else if (k == 1) {  // long, across the image
+        batch.xy.push_back(x(random));
+        batch.xy.push_back(y(random));
+      } else {  // a small face near (cx, cy)
+        batch.xy.push_back(cx + small(random));
+        batch.xy.push_back(cy + small(random));
+      }
+    }
+    batch.starts.push_back(static_cast<uint32_t>(batch.xy.size() / 2));
+  }
+  return batch;
+}
+
+TEST(CanvasClosedPolylines, BandsOnManyThreadsDrawExactlyThePixelsOfOnePass) {
+  struct Size {
+    int w, h;
+  };
+  for (Size size : {Size{200, 97}, Size{64, 300}, Size{333, 1000}}) {
+    const RandomBatch batch = MakeBatch(size.w, size.h, 6000, static_cast<uint32_t>(size.h));
+    for (Canvas::PenMode mode : {Canvas::PenMode::Copy, Canvas::PenMode::Xor}) {
+      // The reference: every outline drawn by itself, in order.
+      const QImage original = NoiseImage(size.w, size.h, 1);
+      QImage expected = original;
+      Canvas one(expected);
+      one.SetPenMode(mode);
+      one.SetPenColor(0x00FF00);
+      {
+        const OutlineBatch b = batch.View();
+        size_t pen = 0;
+        for (size_t i = 0; i < b.Count; ++i) {
+          for (; pen < b.PenCount && b.Pens[pen].FirstOutline <= i; ++pen) one.SetPenColor(b.Pens[pen].Color);
+          one.ClosedPolyline(b.XY + 2 * b.Starts[i], b.Starts[i + 1] - b.Starts[i]);
+        }
+        one.SetPenColor(0x00FF00);
+        one.LineTo(size.w / 2, size.h / 2);  // from where the last outline left the pen
+      }
+      for (unsigned threads : {1u, 2u, 3u, 7u, 16u}) {
+        QImage image = original;
+        Canvas canvas(image);
+        canvas.SetPenMode(mode);
+        canvas.SetPenColor(0x00FF00);
+        canvas.ClosedPolylines(batch.View(), threads);
+        EXPECT_EQ(canvas.PenColor(), 0x00FF00u);
+        canvas.LineTo(size.w / 2, size.h / 2);
+        ASSERT_EQ(image, expected) << size.w << " x " << size.h << ", " << threads << " threads, "
+                                   << (mode == Canvas::PenMode::Xor ? "xor" : "copy");
+      }
+    }
+  }
+}
+
+TEST(CanvasClosedPolylines, TwiceInXorOnBandsRestoresThePicture) {
+  const RandomBatch batch = MakeBatch(150, 400, 3000, 4);
+  const QImage original = NoiseImage(150, 400, 2);
+  QImage image = original;
+  Canvas canvas(image);
+  canvas.SetPenMode(Canvas::PenMode::Xor);
+  canvas.ClosedPolylines(batch.View(), 8);
+  EXPECT_NE(image, original);
+  canvas.ClosedPolylines(batch.View(), 5);
+  EXPECT_EQ(image, original);
+}
+
 }  // namespace

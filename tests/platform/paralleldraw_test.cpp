@@ -1,0 +1,89 @@
+// The wireframe drawn on many threads against the same drawing on one: the
+// pictures must be identical, pixel for pixel, in copy and in XOR mode.
+#include "document/objfile.h"
+#include "objgen.h"
+#include "platform/canvas.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+QImage NoiseImage(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  std::mt19937 random(3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
+  return image;
+}
+
+// A selected group (red) and a hidden one, when there are enough groups.
+void MarkGroups(OBJFile& doc) {
+  if (doc.GroupCount() > 1) doc.Group(1).Selected = true;
+  if (doc.GroupCount() > 2) doc.Group(2).Visible = false;
+}
+
+// Draws doc on one thread and on several, onto white in copy mode and onto
+// noise in XOR mode, over rectangles that fit the image and that reach
+// beyond it, and expects the same picture every time.
+void ExpectSamePictures(const OBJFile& doc, const std::string& what) {
+  const int w = 420, h = 300;
+  const PixelRect rects[] = {{0, 0, w, h}, {-130, 40, w + 90, h - 20}, {50, -700, w - 60, h + 900}};
+  for (Canvas::PenMode mode : {Canvas::PenMode::Copy, Canvas::PenMode::Xor}) {
+    QImage background = NoiseImage(w, h);
+    if (mode == Canvas::PenMode::Copy) background.fill(0xFFFFFFFFu);
+    for (const PixelRect& r : rects) {
+      QImage expected = background;
+      Canvas one(expected);
+      one.SetPenMode(mode);
+      doc.Draw(one, r, 1);
+      for (unsigned threads : {2u, 5u, 15u}) {
+        QImage image = background;
+        Canvas canvas(image);
+        canvas.SetPenMode(mode);
+        canvas.SetPenColor(kRed);
+        doc.Draw(canvas, r, threads);
+        EXPECT_EQ(canvas.PenColor(), kBlack);
+        ASSERT_EQ(image, expected) << what << ", " << threads << " threads, rect " << r.Left << "," << r.Top
+                                   << ", " << (mode == Canvas::PenMode::Xor ? "xor" : "copy");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST(ParallelDraw, CorpusFilesLookTheSameOnAnyNumberOfThreads) {
+  const std::filesystem::path dir = SKEIN_CORPUS_DIR;
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  size_t drawn = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".obj") continue;
+    OBJFile doc;
+    if (!doc.Load(entry.path().string()) || doc.GroupCount() == 0) continue;
+    MarkGroups(doc);
+    ExpectSamePictures(doc, entry.path().filename().string());
+    ++drawn;
+  }
+  EXPECT_GT(drawn, 10u);
+}
+
+TEST(ParallelDraw, TheGeneratedModelLooksTheSameOnAnyNumberOfThreads) {
+  ObjGenOptions options;
+  options.targetBytes = 4'000'000;
+  options.seed = 3;
+  std::string bytes;
+  GenerateObj(options, [&](std::string_view chunk) { bytes.append(chunk); });
+  OBJFile doc;
+  ASSERT_TRUE(doc.LoadFromBytes(bytes));
+  MarkGroups(doc);
+  // Moved partly off the unit square, so that faces cross the edges too.
+  doc.Group(0).Move(-0.4, 0.3);
+  ExpectSamePictures(doc, "generated model");
+}
