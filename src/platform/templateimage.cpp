@@ -77,19 +77,34 @@ void ForEachFace(const OBJGroup& group, Each each) {
   }
 }
 
-void DrawBackground(QImage& image, const TemplateOptions& options, const Frame& f, const QImage& background) {
-  // A plain fill, not a painter, where it can: the command-line tool has no
-  // GUI application object.
+// The background picture already stretched for the whole part being drawn,
+// so that every band takes the very pixels of one pass.
+struct Backdrop {
+  const QImage* Picture = nullptr;  // Format_RGB32, or none
+  int Left = 0;                     // where it lies in the template
+  int Top = 0;
+};
+
+void DrawBackground(QImage& image, const TemplateOptions& options, const Frame& f, const Backdrop& backdrop) {
+  // A plain fill, not a painter: the command-line tool has no GUI
+  // application object.
   image.fill(options.Background == TemplateBackground::Transparent ? QColor(Qt::transparent)
                                                                     : QColor::fromRgb(0xFF000000u | kWhite));
-  if (options.Background == TemplateBackground::Image && !background.isNull()) {
-    Canvas(image).StretchImage({-f.Left, -f.Top, f.Width - f.Left, f.Height - f.Top}, background);
+  if (options.Background != TemplateBackground::Image || backdrop.Picture == nullptr) return;
+  const QRect mine(f.Left, f.Top, image.width(), image.height());
+  const QRect common = mine.intersected(QRect(backdrop.Left, backdrop.Top, backdrop.Picture->width(),
+                                              backdrop.Picture->height()));
+  for (int y = common.top(); y <= common.bottom(); ++y) {
+    const auto* from = reinterpret_cast<const uint32_t*>(backdrop.Picture->constScanLine(y - backdrop.Top));
+    auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y - f.Top));
+    std::memcpy(to + (common.left() - f.Left), from + (common.left() - backdrop.Left),
+                static_cast<size_t>(common.width()) * 4);
   }
 }
 
 // The view's wireframe by the canvas, one pixel wide, on white or the picture.
 QImage RenderPlain(const OBJFile& doc, const TemplateOptions& options, const Frame& f, QSize size,
-                   const QImage& background) {
+                   const Backdrop& background) {
   QImage image(size, QImage::Format_RGB32);
   if (image.isNull()) return {};
   DrawBackground(image, options, f, background);
@@ -212,7 +227,7 @@ void DrawMarks(const ByteMask& marks, const TemplateOptions& options, const Argb
 
 // Background, fills, then the lines over them.
 QImage RenderLayered(const OBJFile& doc, const TemplateOptions& options, const Frame& f, QSize size,
-                     const QImage& background) {
+                     const Backdrop& background) {
   QImage image(size, QImage::Format_ARGB32);
   if (image.isNull()) return {};
   ByteMask marks(0, 0);
@@ -239,7 +254,7 @@ bool IsPlain(const TemplateOptions& options) {
 constexpr int kBandRows = 256;
 
 // The part on this thread alone.
-QImage RenderAlone(const OBJFile& doc, const TemplateOptions& options, const QRect& part, const QImage& background) {
+QImage RenderAlone(const OBJFile& doc, const TemplateOptions& options, const QRect& part, const Backdrop& background) {
   if (IsPlain(options)) {
     return RenderPlain(doc, options, {options.Width, options.Height, part.left(), part.top()}, part.size(),
                        background);
@@ -280,8 +295,18 @@ QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, co
   const QRect part = region.intersected(QRect(0, 0, options.Width, options.Height));
   if (part.isEmpty()) return {};
   try {
+    QImage picture;
+    Backdrop backdrop{nullptr, part.left(), part.top()};
+    if (options.Background == TemplateBackground::Image && !background.isNull()) {
+      picture = QImage(part.size(), QImage::Format_RGB32);
+      if (picture.isNull()) return {};
+      picture.fill(QColor::fromRgb(0xFF000000u | kWhite));
+      Canvas(picture).StretchImage(
+          {-part.left(), -part.top(), options.Width - part.left(), options.Height - part.top()}, background);
+      backdrop.Picture = &picture;
+    }
     const unsigned threads = WorkerThreads();
-    if (threads <= 1 || part.height() < 2 * kBandRows) return RenderAlone(doc, options, part, background);
+    if (threads <= 1 || part.height() < 2 * kBandRows) return RenderAlone(doc, options, part, backdrop);
     // Bands of rows side by side: every band sees every face and draws what
     // falls into it, pixel for pixel as the whole would.
     const bool transparent = options.Background == TemplateBackground::Transparent;
@@ -293,7 +318,7 @@ QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, co
     ForEachPart(static_cast<size_t>(bands), threads, [&](size_t i) {
       const int top = static_cast<int>(i) * kBandRows;
       const QRect band(part.left(), part.top() + top, part.width(), std::min(kBandRows, part.height() - top));
-      const QImage drawn = RenderAlone(doc, options, band, background);
+      const QImage drawn = RenderAlone(doc, options, band, backdrop);
       if (drawn.isNull()) throw std::bad_alloc();
       for (int y = 0; y < drawn.height(); ++y) {
         std::memcpy(bits + (top + y) * stride, drawn.constScanLine(y), static_cast<size_t>(part.width()) * 4);

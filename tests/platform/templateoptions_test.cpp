@@ -480,11 +480,19 @@ TEST(TemplateBands, GiveThePixelsOfOnePass) {
   smooth.Antialias = true;
   smooth.LineWidth = 3;
   smooth.Background = TemplateBackground::Transparent;
-  for (const TemplateOptions& o : {plain, wide, smooth}) {
+  TemplateOptions pictured = plain;
+  pictured.Background = TemplateBackground::Image;
+  TemplateOptions picturedWide = wide;
+  picturedWide.Background = TemplateBackground::Image;
+  // A picture whose stretch gives every row its own colours.
+  QImage background(37, 53, QImage::Format_RGB32);
+  for (int y = 0; y < background.height(); ++y)
+    for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb(x * 7, y * 4, (x + y) * 3));
+  for (const TemplateOptions& o : {plain, wide, smooth, pictured, picturedWide}) {
     LimitWorkerThreads(1);
-    const QImage alone = RenderTemplate(doc, o);
+    const QImage alone = RenderTemplate(doc, o, background);
     LimitWorkerThreads(4);
-    const QImage banded = RenderTemplate(doc, o);
+    const QImage banded = RenderTemplate(doc, o, background);
     LimitWorkerThreads(0);
     ASSERT_FALSE(alone.isNull());
     EXPECT_EQ(banded, alone) << "line width " << o.LineWidth;
