@@ -81,4 +81,5 @@ void OBJFile::GiveEveryCornerItsOwnValue() {
   }
   values_ = std::move(values);
   valueTexCoord_ = std::move(tex);
+  RenewValueLayout();
 }

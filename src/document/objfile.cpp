@@ -5,9 +5,18 @@
 #include "document/partnerindex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
-OBJFile::OBJFile() { faces_.push_back({0, 0}); }
+OBJFile::OBJFile() {
+  faces_.push_back({0, 0});
+  RenewValueLayout();
+}
+
+void OBJFile::RenewValueLayout() {
+  static std::atomic<uint64_t> next{1};
+  valueLayout_ = next.fetch_add(1, std::memory_order_relaxed);
+}
 
 OBJFile::~OBJFile() = default;
 
@@ -33,6 +42,7 @@ void OBJFile::Clear() {
   stored_.clear();
   newVt_ = {};
   lineStarts_.clear();
+  RenewValueLayout();
 }
 
 OBJGroup* OBJFile::FindGroup(std::string_view name) const {

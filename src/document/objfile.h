@@ -130,6 +130,7 @@ class OBJGroup {
  private:
   friend class OBJFile;
   friend class ObjReader;
+  friend class UVSnapshot;
   // Bounds without touching the cache.
   UVBounds ScanBounds() const;
   UVBounds PeekBounds() const;
@@ -268,6 +269,7 @@ class OBJFile {
   friend class ObjReader;
   friend class ObjWriter;
   friend class PartnerIndex;
+  friend class UVSnapshot;
   friend std::optional<OBJFace> FindPartner(const OBJFace& f, OBJFile& source);
 
   // Where a `vt` or `v` line starts in bytes_; the text runs to the line end.
@@ -321,6 +323,8 @@ class OBJFile {
   // Draw's work for more than one thread: the corners are mapped to pixels
   // in parallel, then handed to the canvas as one batch.
   void DrawAsBatch(UVCanvas& canvas, const PixelRect& rect, unsigned threads) const;
+  // A number no other arrangement of values_ in this process has had.
+  void RenewValueLayout();
   std::string StoredVtText(size_t texCoord) const;
   // The store step's second half: where corners naming one `vt` line were
   // edited apart, the values that need `vt` lines of their own.
@@ -350,6 +354,9 @@ class OBJFile {
   FlatArray<uint32_t> cornerValue_;    // per texture corner: index into values_
   FlatArray<OBJVertex> values_;        // coordinate copies, one range per group
   FlatArray<uint32_t> valueTexCoord_;  // per value: index into texCoords_
+  // Changes whenever values_ is laid out anew, so that kept values are never
+  // put back into a layout they were not taken from.
+  uint64_t valueLayout_ = 0;
 
   FlatArray<StoredVt> stored_;  // by texCoords_ index, once the writer ran
 

@@ -60,6 +60,7 @@ void TSkeinview::LoadDocument(PieceMode pieces) {
     BusyCursor busy;
     Selection = nullptr;
     Modified = false;
+    ClearHistory();
     if (!Document) Document = std::make_unique<OBJFile>();
     ClearVisibilityRows();
     HideTools();
@@ -91,6 +92,7 @@ void TSkeinview::LoadDocument(PieceMode pieces) {
     RenderView();
   }
   DisplayArea->update();
+  UpdateMenuItems();
   if (report) ShowPiecesStatus();
   // One box for all problems, after the read, instead of one per face.
   if (report) {
@@ -124,12 +126,16 @@ bool TSkeinview::SaveUnderName() {
   setWindowTitle(CaptionFor(SaveDialog1.FileName));
   AddRecentFile(SaveDialog1.FileName);
   Modified = false;
+  History.MarkSaved();
   return true;
 }
 
 void TSkeinview::Save1Click() {
   if (!Document) return;
-  if (WriteDocument(*Document, prompts_, SaveDialog1.FileName)) Modified = false;
+  if (WriteDocument(*Document, prompts_, SaveDialog1.FileName)) {
+    Modified = false;
+    History.MarkSaved();
+  }
 }
 
 void TSkeinview::SaveAs1Click() {
@@ -149,11 +155,13 @@ void TSkeinview::Close1Click() {
   Selection = nullptr;
   Document.reset();
   Modified = false;
+  ClearHistory();
   RenderView();
   DisplayArea->update();
   ClearVisibilityRows();
   HideTools();
   setWindowTitle(kUntitledCaption);
+  UpdateMenuItems();
 }
 
 void TSkeinview::Exit1Click() { close(); }

@@ -1,5 +1,5 @@
-// Edit menu: each command is the shared document change followed by the
-// window's closing steps.
+// Edit menu: each command keeps the values it is about to change, makes the
+// shared document change and ends with the window's closing steps.
 #include <QAction>
 
 #include "document/editcommands.h"
@@ -12,11 +12,12 @@ void TSkeinview::Edit1Click() {
                         Expand1, SelectentireUV1, Position1}) {
     item->setEnabled(open);
   }
+  UpdateUndoItems();
 }
 
 // Set even when nothing moved (a selection or a map without corners).
-void TSkeinview::FinishChange() {
-  Modified = true;
+void TSkeinview::FinishChange(const std::string& caption, std::optional<UVSnapshot> before) {
+  RecordStep(caption, std::move(before));
   RefreshPositionTool();
   RenderView();
   DisplayArea->update();
@@ -24,26 +25,30 @@ void TSkeinview::FinishChange() {
 
 void TSkeinview::Flip1Click() {
   if (!Document) return;
+  auto before = KeepValues(Selection);
   FlipSelection(*Document, Selection);
-  FinishChange();
+  FinishChange("Flip Left/Right", std::move(before));
 }
 
 void TSkeinview::Invert1Click() {
   if (!Document) return;
+  auto before = KeepValues(Selection);
   InvertSelection(*Document, Selection);
-  FinishChange();
+  FinishChange("Invert Up/Down", std::move(before));
 }
 
 void TSkeinview::RotateRight1Click() {
   if (!Document) return;
+  auto before = KeepValues(Selection);
   RotateSelectionRight(*Document, Selection);
-  FinishChange();
+  FinishChange("Rotate Right", std::move(before));
 }
 
 void TSkeinview::RotateLeft1Click() {
   if (!Document) return;
+  auto before = KeepValues(Selection);
   RotateSelectionLeft(*Document, Selection);
-  FinishChange();
+  FinishChange("Rotate Left", std::move(before));
 }
 
 void TSkeinview::ShrinkBoth1Click() { ScaleSelection(0.5, 0.5); }
@@ -52,20 +57,23 @@ void TSkeinview::DoubleinSize1Click() { ScaleSelection(2, 2); }
 
 void TSkeinview::ScaleSelection(double su, double sv) {
   if (!Document) return;
+  auto before = KeepValues(Selection);
   ::ScaleSelection(*Document, Selection, su, sv);
-  FinishChange();
+  FinishChange(su < 1 ? "Shrink in Half" : su > 1 ? "Double in Size" : "Scale", std::move(before));
 }
 
 void TSkeinview::Tile1Click() {
   if (!Document) return;
+  auto before = KeepValues(nullptr);
   TileMap(*Document);
-  FinishChange();
+  FinishChange("Tile", std::move(before));
 }
 
 void TSkeinview::Expand1Click() {
   if (!Document) return;
+  auto before = KeepValues(nullptr);
   ExpandMap(*Document);
-  FinishChange();
+  FinishChange("Expand UV to Fit", std::move(before));
 }
 
 void TSkeinview::SelectentireUV1Click() {

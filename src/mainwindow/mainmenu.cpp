@@ -1,10 +1,13 @@
 // The main menu, item for item as the form lists it. Captions carry the
-// access keys; no item has a shortcut. Hints go to the status bar while an
-// item is highlighted (Qt's status tips, shown by QMainWindow).
+// access keys, and the commands used most have shortcuts, which the menus
+// show beside them. Hints go to the status bar while an item is highlighted
+// (Qt's status tips, shown by QMainWindow).
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <initializer_list>
 
 #include "mainwindow/tmform.h"
 
@@ -30,6 +33,8 @@ QString ActivityOf(const QAction* item) {
   if (text.endsWith(QStringLiteral("..."))) text.chop(3);
   return text;
 }
+
+void SetKeys(QAction* item, std::initializer_list<QKeySequence> keys) { item->setShortcuts(QList<QKeySequence>(keys)); }
 
 QAction* AddSeparator(QMenu* menu, const char* name) {
   QAction* item = menu->addSeparator();
@@ -58,10 +63,15 @@ void TSkeinview::CreateMenus() {
   N2 = AddSeparator(File1, "N2");
   InfuseMapping1 = AddItem(File1, "InfuseMapping1", "&Infuse Mapping...",
                            "Splice the UV mapping from this OBJ into another similar OBJ");
-  InfuseMapping1->setVisible(false);
   SaveBMP1 = AddItem(File1, "SaveBMP1", "Save &Template...", "Save the wireframe UV map");
   N1 = AddSeparator(File1, "N1");
   Exit1 = AddItem(File1, "Exit1", "E&xit", "Exit Skeinwright");
+  SetKeys(Open1, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+  SetKeys(Save1, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+  SetKeys(SaveAs1, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+  SetKeys(Close1, {QKeySequence(Qt::CTRL | Qt::Key_W)});
+  SetKeys(SaveBMP1, {QKeySequence(Qt::CTRL | Qt::Key_T)});
+  SetKeys(Exit1, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
   bindOpening(File1, &TSkeinview::File1Click);
   bind(Open1, &TSkeinview::OpenButtonClick);
   bind(Save1, &TSkeinview::Save1Click);
@@ -72,6 +82,9 @@ void TSkeinview::CreateMenus() {
   bind(Exit1, &TSkeinview::Exit1Click);
 
   Edit1 = AddMenu(bar, "Edit1", "&Edit");
+  Undo1 = AddItem(Edit1, "Undo1", "&Undo", "Take back the last change to the UV map");
+  Redo1 = AddItem(Edit1, "Redo1", "&Redo", "Make the change taken back again");
+  N7 = AddSeparator(Edit1, "N7");
   Flip1 = AddItem(Edit1, "Flip1", "&Flip Left/Right",
                   "Flip the currently selected object, or the whole UV map, from left to right");
   Invert1 = AddItem(Edit1, "Invert1", "&Invert Up/Down",
@@ -93,7 +106,20 @@ void TSkeinview::CreateMenus() {
   Expand1 = AddItem(Edit1, "Expand1", "&Expand UV to Fit", "Make the entire UV map span from 0,0 to 1,1");
   SelectentireUV1 = AddItem(Edit1, "SelectentireUV1", "&Select Entire UV",
                             "Select the entire UV map for subsequent operation");
+  SetKeys(Undo1, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+  SetKeys(Redo1, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  SetKeys(Flip1, {QKeySequence(Qt::Key_H)});
+  SetKeys(Invert1, {QKeySequence(Qt::Key_V)});
+  SetKeys(RotateRight1, {QKeySequence(Qt::Key_R)});
+  SetKeys(RotateLeft1, {QKeySequence(Qt::Key_L)});
+  SetKeys(ShrinkBoth1, {QKeySequence(Qt::Key_S)});
+  SetKeys(DoubleinSize1, {QKeySequence(Qt::Key_D)});
+  SetKeys(Tile1, {QKeySequence(Qt::Key_T)});
+  SetKeys(Expand1, {QKeySequence(Qt::Key_E)});
+  SetKeys(SelectentireUV1, {QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::Key_Escape)});
   bindOpening(Edit1, &TSkeinview::Edit1Click);
+  bind(Undo1, &TSkeinview::Undo1Click);
+  bind(Redo1, &TSkeinview::Redo1Click);
   bind(Flip1, &TSkeinview::Flip1Click);
   bind(Invert1, &TSkeinview::Invert1Click);
   bind(RotateRight1, &TSkeinview::RotateRight1Click);
@@ -147,6 +173,8 @@ void TSkeinview::CreateMenus() {
   Position1 = AddItem(Tools1, "Position1", "&Size/Position", "Toggle the Size/Position tool");
   Visibility1->setCheckable(true);
   Position1->setCheckable(true);
+  SetKeys(Visibility1, {QKeySequence(Qt::CTRL | Qt::Key_1)});
+  SetKeys(Position1, {QKeySequence(Qt::CTRL | Qt::Key_2)});
   bindOpening(Tools1, &TSkeinview::Tools1Click);
   bind(Visibility1, &TSkeinview::Visibility1Click);
   bind(Position1, &TSkeinview::Position1Click);

@@ -128,6 +128,11 @@ void TSkeinview::DragStep(int x, int y) {
   // Takes off the previous step's outline; at the first step it turns the
   // rendered red lines black.
   Selection->Draw(screen, r);
+  if (!dragMoved_) {
+    // The whole drag, however many steps, is one step of the history.
+    dragBefore_ = KeepValues(Selection);
+    dragCaption_ = (Grab == gzMove ? "Move " : "Stretch ") + Selection->Name;
+  }
   const double du = (x - LastX) / static_cast<double>(r.Right);
   const double dv = -((y - LastY) / static_cast<double>(r.Bottom));
   const UVBounds before = Selection->GetBounds();
@@ -156,17 +161,20 @@ void TSkeinview::FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int 
     // change is recorded and the stale picture rendered anew.
     if (moved) {
       dragMoved_ = false;
-      Modified = true;
+      RecordStep(dragCaption_, std::move(dragBefore_));
+      dragBefore_.reset();
       RenderView();
       DisplayArea->update();
     }
     return;
   }
   if (Dragging) {
+    const bool moved = dragMoved_;
     Dragging = false;
     dragMoved_ = false;
-    if (Selection != nullptr) {
-      Modified = true;
+    if (Selection != nullptr && moved) {
+      RecordStep(dragCaption_, std::move(dragBefore_));
+      dragBefore_.reset();
       RefreshPositionTool();
       RenderView();
       DisplayArea->update();

@@ -62,10 +62,14 @@ TSkeinview::TSkeinview(Prompts& prompts, QWidget* parent)
 
   setWindowTitle(kUntitledCaption);
   setAcceptDrops(true);
+  UpdateMenuItems();
+  Background1Click();
+}
+
+void TSkeinview::UpdateMenuItems() {
   File1Click();
   Edit1Click();
   Tools1Click();
-  Background1Click();
 }
 
 TSkeinview::~TSkeinview() {

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/piecemode.h"
 #include "document/uvcanvas.h"
+#include "document/uvhistory.h"
 #include "mainwindow/grabzone.h"
 #include "mainwindow/uvview.h"
 #include "platform/prompts.h"
@@ -58,6 +60,9 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   QAction* N1;
   QAction* Exit1;
   QMenu* Edit1;
+  QAction* Undo1;
+  QAction* Redo1;
+  QAction* N7;
   QAction* Flip1;
   QAction* Invert1;
   QAction* RotateRight1;
@@ -106,6 +111,8 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   bool BackgroundHidden = false;
   GrabZone Grab = gzNone;
   bool Modified = false;
+  // The steps Undo and Redo walk; Modified follows its saved state.
+  UVHistory History;
   int StatusX = 0;
   int StatusY = 0;
   // The dialogs' file names are the hand-over slots of the open and save paths.
@@ -191,6 +198,11 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
 
   // --- Edit commands.
   void Edit1Click();
+  void Undo1Click();
+  void Redo1Click();
+  // Drops every step: the values they hold belong to a document, or a
+  // forming of pieces, that is gone.
+  void ClearHistory();
   void Flip1Click();
   void Invert1Click();
   void RotateRight1Click();
@@ -224,9 +236,20 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
 
  private:
   void CreateMenus();
+  // The enabling the menus set when they open, also kept current for their
+  // shortcuts, which work while the menus are closed.
+  void UpdateMenuItems();
   void FormShow();
   bool FormCloseQuery();
-  void FinishChange();
+  // The closing steps of a change of coordinates: the change is recorded as
+  // one step named caption, holding the values from before it.
+  void FinishChange(const std::string& caption, std::optional<UVSnapshot> before);
+  // The values of target (null: every group) before a change, or none when
+  // the history could not keep them.
+  std::optional<UVSnapshot> KeepValues(const OBJGroup* target);
+  void RecordStep(const std::string& caption, std::optional<UVSnapshot> before);
+  void AfterHistoryMove();
+  void UpdateUndoItems();
   void ClearVisibilityRows();
   void FillVisibilityRows();
   void HideTools();
@@ -256,5 +279,8 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   bool dragFeedback_ = false;
   // A drag step has changed the selection since the press that armed the drag.
   bool dragMoved_ = false;
+  // The selection's values at the drag's first step, and the step's name.
+  std::optional<UVSnapshot> dragBefore_;
+  std::string dragCaption_;
   bool borderSingle_ = false;
 };

@@ -86,9 +86,10 @@ void TSkeinview::SetGroupVisible(const std::string& name, bool visible) {
 
 void TSkeinview::ApplyPositionTool() {
   if (!Document || PositionForm == nullptr) return;
+  auto before = KeepValues(Selection);
   SetSelectionBounds(*Document, Selection, PositionForm->BoundLeft, PositionForm->BoundTop,
                      PositionForm->BoundRight, PositionForm->BoundBottom);
-  Modified = true;
+  RecordStep("Size/Position", std::move(before));
   RenderView();
   DisplayArea->update();
 }

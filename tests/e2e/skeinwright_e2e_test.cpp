@@ -240,11 +240,12 @@ TEST_F(Skeinwright, PickDragFlipAndSaveUnderX) {
   for (int step = 1; step <= 10; ++step) move(60 + 10 * step, 80 + 5 * step);
   xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
 
-  // Edit, Flip Left/Right by the keyboard: the menu opens on its first item.
+  // Edit, Flip Left/Right by its access key.
   xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
   xdo({QStringLiteral("key"), QStringLiteral("alt+e")});
-  xdo({QStringLiteral("key"), QStringLiteral("Return")});
-  // File, Save by its access key.
+  xdo({QStringLiteral("key"), QStringLiteral("f")});
+  // File, Save by its access key: an open menu takes its access keys before
+  // the window's one-key shortcuts (S alone shrinks the selection).
   xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
   xdo({QStringLiteral("key"), QStringLiteral("s")});
 

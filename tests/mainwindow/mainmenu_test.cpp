@@ -1,5 +1,5 @@
-// The menu bar item for item: names, captions, hints, order, no shortcuts,
-// and hints in the status bar while an item is highlighted.
+// The menu bar item for item: names, captions, hints, order, shortcuts, and
+// hints in the status bar while an item is highlighted.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +15,7 @@ struct Item {
   const char* name;
   const char* caption;  // "-" for a separator
   const char* hint;
+  const char* keys = "";  // the shortcuts in portable text, "; " between two
 };
 
 struct Menu {
@@ -26,29 +27,37 @@ struct Menu {
 const std::vector<Menu>& Table() {
   static const std::vector<Menu> table = {
       {"File1", "&File",
-       {{"Open1", "&Open...", "Open an OBJ file to edit"},
-        {"Save1", "&Save", "Save your OBJ file"},
-        {"SaveAs1", "Save &As...", "Save your OBJ under a new name"},
-        {"Close1", "&Close", "Close this OBJ file"},
+       {{"Open1", "&Open...", "Open an OBJ file to edit", "Ctrl+O"},
+        {"Save1", "&Save", "Save your OBJ file", "Ctrl+S"},
+        {"SaveAs1", "Save &As...", "Save your OBJ under a new name", "Ctrl+Shift+S"},
+        {"Close1", "&Close", "Close this OBJ file", "Ctrl+W"},
         {"N2", "-", ""},
         {"InfuseMapping1", "&Infuse Mapping...", "Splice the UV mapping from this OBJ into another similar OBJ"},
-        {"SaveBMP1", "Save &Template...", "Save the wireframe UV map"},
+        {"SaveBMP1", "Save &Template...", "Save the wireframe UV map", "Ctrl+T"},
         {"N1", "-", ""},
-        {"Exit1", "E&xit", "Exit Skeinwright"}}},
+        {"Exit1", "E&xit", "Exit Skeinwright", "Ctrl+Q"}}},
       {"Edit1", "&Edit",
-       {{"Flip1", "&Flip Left/Right", "Flip the currently selected object, or the whole UV map, from left to right"},
-        {"Invert1", "&Invert Up/Down", "Invert the currently selected object, or the whole UV map, upside down"},
+       {{"Undo1", "&Undo", "Take back the last change to the UV map", "Ctrl+Z"},
+        {"Redo1", "&Redo", "Make the change taken back again", "Ctrl+Shift+Z; Ctrl+Y"},
+        {"N7", "-", ""},
+        {"Flip1", "&Flip Left/Right", "Flip the currently selected object, or the whole UV map, from left to right",
+         "H"},
+        {"Invert1", "&Invert Up/Down", "Invert the currently selected object, or the whole UV map, upside down",
+         "V"},
         {"RotateRight1", "&Rotate Right",
-         "Rotate the currently selected object, or the whole UV map, 90 degrees to the right"},
+         "Rotate the currently selected object, or the whole UV map, 90 degrees to the right", "R"},
         {"RotateLeft1", "Rotate &Left",
-         "Rotate the currently selected object, or the whole UV map, 90 degrees to the left"},
+         "Rotate the currently selected object, or the whole UV map, 90 degrees to the left", "L"},
         {"N6", "-", ""},
-        {"ShrinkBoth1", "Shrink in &Half", "Shrink the currently selected object, or the whole UV map, in half"},
-        {"DoubleinSize1", "&Double in Size", "Double the currently selected object, or the whole UV map, in size"},
+        {"ShrinkBoth1", "Shrink in &Half", "Shrink the currently selected object, or the whole UV map, in half",
+         "S"},
+        {"DoubleinSize1", "&Double in Size", "Double the currently selected object, or the whole UV map, in size",
+         "D"},
         {"N4", "-", ""},
-        {"Tile1", "&Tile", "Lay out each piece in a tile pattern (use when pieces are overlapping)"},
-        {"Expand1", "&Expand UV to Fit", "Make the entire UV map span from 0,0 to 1,1"},
-        {"SelectentireUV1", "&Select Entire UV", "Select the entire UV map for subsequent operation"}}},
+        {"Tile1", "&Tile", "Lay out each piece in a tile pattern (use when pieces are overlapping)", "T"},
+        {"Expand1", "&Expand UV to Fit", "Make the entire UV map span from 0,0 to 1,1", "E"},
+        {"SelectentireUV1", "&Select Entire UV", "Select the entire UV map for subsequent operation",
+         "Ctrl+A; Esc"}}},
       {"View1", "&View",
        {{"PiecesbyGroup1", "Pieces by &Group", "Make each group (g) of the file a piece"},
         {"PiecesbyObject1", "Pieces by &Object", "Make each object (o) of the file a piece"},
@@ -66,8 +75,8 @@ const std::vector<Menu>& Table() {
         {"Remove1", "&Remove", "Remove the background image"},
         {"Hide1", "&Hide", "Hide the background image"}}},
       {"Tools1", "&Tools",
-       {{"Visibility1", "&Visibility", "Toggle the Visibility tool"},
-        {"Position1", "&Size/Position", "Toggle the Size/Position tool"}}},
+       {{"Visibility1", "&Visibility", "Toggle the Visibility tool", "Ctrl+1"},
+        {"Position1", "&Size/Position", "Toggle the Size/Position tool", "Ctrl+2"}}},
       {"Help1", "&Help", {{"About1", "&About...", "Display the About Box"}}},
   };
   return table;
@@ -98,8 +107,9 @@ TEST_F(MainMenuTest, ItemsStandInTheFormsOrderWithTheirCaptionsAndHints) {
         EXPECT_EQ(items[i]->text(), QString::fromUtf8(item.caption));
         EXPECT_EQ(items[i]->statusTip(), QString::fromUtf8(item.hint));
       }
-      EXPECT_TRUE(items[i]->shortcut().isEmpty());
-      EXPECT_EQ(items[i]->isVisible(), std::string(item.name) != "InfuseMapping1");
+      EXPECT_EQ(QKeySequence::listToString(items[i]->shortcuts(), QKeySequence::PortableText),
+                QString::fromUtf8(item.keys));
+      EXPECT_TRUE(items[i]->isVisible());
     }
   }
 }

@@ -217,7 +217,7 @@ TEST_F(FileExtrasTest, WithoutADocumentBothCommandsAreDisabledAndDoNothing) {
   window_->File1Click();
   EXPECT_FALSE(window_->SaveBMP1->isEnabled());
   EXPECT_FALSE(window_->InfuseMapping1->isEnabled());
-  EXPECT_FALSE(window_->InfuseMapping1->isVisible());
+  EXPECT_TRUE(window_->InfuseMapping1->isVisible());
   window_->SaveBMP1Click();
   window_->InfuseMapping1Click();
   EXPECT_TRUE(prompts_.Calls().empty());
