@@ -24,7 +24,7 @@ struct FaceRun {
 
 }  // namespace
 
-void OBJFile::DrawAsBatch(UVCanvas& canvas, const PixelRect& rect, unsigned threads) const {
+void OBJFile::DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned threads) const {
   std::vector<FaceRun> runs;
   std::vector<OutlineBatch::Pen> pens;
   size_t outlines = 0;
@@ -59,7 +59,7 @@ void OBJFile::DrawAsBatch(UVCanvas& canvas, const PixelRect& rect, unsigned thre
   FlatArray<int> xy;
   starts.resize_uninitialized(outlines + 1);
   xy.resize_uninitialized(2 * points);
-  const CornerPixels map(rect);
+  const CornerPixels map(view);
   ForEachPart(runs.size(), threads, [&](size_t r) {
     const FaceRun& run = runs[r];
     size_t outline = run.firstOutline;

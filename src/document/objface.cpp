@@ -78,18 +78,18 @@ UVBounds OBJFace::GetBounds() const {
   return b;
 }
 
-void OBJFace::CornerToPixel(size_t i, const PixelRect& r, double& x, double& y) const {
+void OBJFace::CornerToPixel(size_t i, const ViewTransform& view, double& x, double& y) const {
   const OBJVertex& c = UV(i);
-  x = r.Left + static_cast<double>(r.Right - r.Left) * c.U;
-  y = r.Bottom - static_cast<double>(r.Bottom - r.Top) * c.V;
+  x = view.X(c.U);
+  y = view.Y(c.V);
 }
 
-void OBJFace::Draw(UVCanvas& canvas, const PixelRect& r) const {
+void OBJFace::Draw(UVCanvas& canvas, const ViewTransform& view) const {
   const size_t n = UVCount();
   if (n == 0) return;
   const uint32_t* corner = &doc_->cornerValue_[doc_->faces_[index_].uvBegin];
   const OBJVertex* values = doc_->values_.data();
-  const CornerPixels map(r);
+  const CornerPixels map(view);
   // Faces are small; a large one gets room on the heap.
   constexpr size_t kOnStack = 64;
   int stack[2 * kOnStack];
@@ -127,25 +127,25 @@ size_t OBJGroup::CornerCount() const {
   return n;
 }
 
-void OBJGroup::Draw(UVCanvas& canvas, const PixelRect& rect) const {
+void OBJGroup::Draw(UVCanvas& canvas, const ViewTransform& view) const {
   if (!Visible) return;
   const uint32_t pen = canvas.PenColor();
   if (Selected) canvas.SetPenColor(kRed);
-  for (uint32_t f : faces_) OBJFace(*doc_, f).Draw(canvas, rect);
+  for (uint32_t f : faces_) OBJFace(*doc_, f).Draw(canvas, view);
   canvas.SetPenColor(pen);
 }
 
-void OBJFile::Draw(UVCanvas& canvas, const PixelRect& rect) const {
+void OBJFile::Draw(UVCanvas& canvas, const ViewTransform& view) const {
   // Small models are drawn on the calling thread alone.
   constexpr size_t kParallelCorners = 100000;
-  Draw(canvas, rect, cornerValue_.size() >= kParallelCorners ? WorkerThreads() : 1);
+  Draw(canvas, view, cornerValue_.size() >= kParallelCorners ? WorkerThreads() : 1);
 }
 
-void OBJFile::Draw(UVCanvas& canvas, const PixelRect& rect, unsigned threads) const {
+void OBJFile::Draw(UVCanvas& canvas, const ViewTransform& view, unsigned threads) const {
   canvas.SetPenColor(kBlack);
   if (threads > 1) {
-    DrawAsBatch(canvas, rect, threads);
+    DrawAsBatch(canvas, view, threads);
     return;
   }
-  for (const auto& g : groups_) g->Draw(canvas, rect);
+  for (const auto& g : groups_) g->Draw(canvas, view);
 }

@@ -19,6 +19,7 @@
 #include "document/highsteps.h"
 #include "document/piecemode.h"
 #include "document/uvcanvas.h"
+#include "document/viewtransform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -75,9 +76,13 @@ class OBJFace {
   bool SameVertexLines(const OBJFace& other) const;
 
   UVBounds GetBounds() const;
-  // (x, y) of corner i mapped onto rect, before truncation.
-  void CornerToPixel(size_t i, const PixelRect& rect, double& x, double& y) const;
-  void Draw(UVCanvas& canvas, const PixelRect& rect) const;
+  // (x, y) of corner i mapped by the view, before truncation.
+  void CornerToPixel(size_t i, const ViewTransform& view, double& x, double& y) const;
+  void CornerToPixel(size_t i, const PixelRect& rect, double& x, double& y) const {
+    CornerToPixel(i, ViewTransform::Fit(rect), x, y);
+  }
+  void Draw(UVCanvas& canvas, const ViewTransform& view) const;
+  void Draw(UVCanvas& canvas, const PixelRect& rect) const { Draw(canvas, ViewTransform::Fit(rect)); }
 
   // Copies U and V of the partner's UVs into this face's, entry by entry;
   // entries beyond the partner's count keep their values.
@@ -123,7 +128,8 @@ class OBJGroup {
   void RotateLeft(double cu, double cv);
   void SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV);
   bool Contains(double u, double v);
-  void Draw(UVCanvas& canvas, const PixelRect& rect) const;
+  void Draw(UVCanvas& canvas, const ViewTransform& view) const;
+  void Draw(UVCanvas& canvas, const PixelRect& rect) const { Draw(canvas, ViewTransform::Fit(rect)); }
 
   void StoreTexCoords();
 
@@ -250,8 +256,13 @@ class OBJFile {
   // Every visible group's faces, the selected group red, the others black;
   // the pen is black afterwards. Large models are drawn with WorkerThreads
   // threads; the pixels are the same at any number of threads.
-  void Draw(UVCanvas& canvas, const PixelRect& rect) const;
-  void Draw(UVCanvas& canvas, const PixelRect& rect, unsigned threads) const;
+  void Draw(UVCanvas& canvas, const ViewTransform& view) const;
+  void Draw(UVCanvas& canvas, const ViewTransform& view, unsigned threads) const;
+  // The unit square stretched over rect.
+  void Draw(UVCanvas& canvas, const PixelRect& rect) const { Draw(canvas, ViewTransform::Fit(rect)); }
+  void Draw(UVCanvas& canvas, const PixelRect& rect, unsigned threads) const {
+    Draw(canvas, ViewTransform::Fit(rect), threads);
+  }
 
   // --- Mapping infusion (this document is the target).
   bool InfuseFrom(OBJFile& source);
@@ -322,7 +333,7 @@ class OBJFile {
   void GiveEveryCornerItsOwnValue();
   // Draw's work for more than one thread: the corners are mapped to pixels
   // in parallel, then handed to the canvas as one batch.
-  void DrawAsBatch(UVCanvas& canvas, const PixelRect& rect, unsigned threads) const;
+  void DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned threads) const;
   // A number no other arrangement of values_ in this process has had.
   void RenewValueLayout();
   std::string StoredVtText(size_t texCoord) const;

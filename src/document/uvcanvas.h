@@ -29,6 +29,7 @@ inline int TruncToPixel(double value) {
 inline constexpr uint32_t kBlack = 0x000000;
 inline constexpr uint32_t kRed = 0xFF0000;
 inline constexpr uint32_t kWhite = 0xFFFFFF;
+inline constexpr uint32_t kLightGrey = 0xC0C0C0;
 
 // Closed outlines to draw in one go, in order: outline i runs through the
 // points (XY[2 * k], XY[2 * k + 1]) for k from Starts[i] to Starts[i + 1] - 1.

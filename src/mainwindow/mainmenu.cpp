@@ -1,9 +1,10 @@
-// The main menu, item for item as the form lists it. Captions carry the
-// access keys, and the commands used most have shortcuts, which the menus
-// show beside them. Hints go to the status bar while an item is highlighted
-// (Qt's status tips, shown by QMainWindow).
+// The main menu, item for item as the form lists it, with the View menu
+// after Edit. Captions carry the access keys, and the commands used most
+// have shortcuts, which the menus show beside them. Hints go to the status
+// bar while an item is highlighted (Qt's status tips, shown by QMainWindow).
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -131,6 +132,28 @@ void TSkeinview::CreateMenus() {
   bind(SelectentireUV1, &TSkeinview::SelectentireUV1Click);
 
   View1 = AddMenu(bar, "View1", "&View");
+  FrameAll1 = AddItem(View1, "FrameAll1", "&Frame All", "Fit the whole UV map into the display area");
+  FrameSelection1 = AddItem(View1, "FrameSelection1", "Frame &Selection",
+                            "Fit the selected piece into the display area");
+  ResetView1 = AddItem(View1, "ResetView1", "&Reset View", "Show the unit square over the display area");
+  N8 = AddSeparator(View1, "N8");
+  KeepSquare1 = AddItem(View1, "KeepSquare1", "Keep &Square",
+                        "Keep U and V at the same scale, the unit square centred");
+  UnitSquareBorder1 = AddItem(View1, "UnitSquareBorder1", "Unit Square &Border",
+                              "Show the border of the unit square under the wireframe");
+  FrameAll1->setShortcut(QKeySequence(Qt::Key_Home));
+  FrameSelection1->setShortcut(QKeySequence(Qt::Key_F));
+  ResetView1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+  KeepSquare1->setCheckable(true);
+  UnitSquareBorder1->setCheckable(true);
+  KeepSquare1->setChecked(KeepSquare);
+  UnitSquareBorder1->setChecked(UnitSquareBorder);
+  bind(FrameAll1, &TSkeinview::FrameAll1Click);
+  bind(FrameSelection1, &TSkeinview::FrameSelection1Click);
+  bind(ResetView1, &TSkeinview::ResetView1Click);
+  bind(KeepSquare1, &TSkeinview::KeepSquare1Click);
+  bind(UnitSquareBorder1, &TSkeinview::UnitSquareBorder1Click);
+  N9 = AddSeparator(View1, "N9");
   PiecesbyGroup1 = AddItem(View1, "PiecesbyGroup1", "Pieces by &Group", "Make each group (g) of the file a piece");
   PiecesbyObject1 = AddItem(View1, "PiecesbyObject1", "Pieces by &Object", "Make each object (o) of the file a piece");
   PiecesbyIsland1 = AddItem(View1, "PiecesbyIsland1", "Pieces by &Island",

@@ -41,14 +41,40 @@ QRect OutlineArea(const PixelRect& r) {
 }  // namespace
 
 void TSkeinview::ViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  if (panning_) return;
+  // Not while a piece is dragged: its pixel steps assume a fixed mapping.
+  if (StartsPan(button) && !Dragging) {
+    panning_ = true;
+    panButton_ = button;
+    panLastX_ = x;
+    panLastY_ = y;
+    DisplayArea->setCursor(Qt::ClosedHandCursor);
+    return;
+  }
   Guarded([&] { FormMouseDown(button, shift, x, y); });
 }
 
 void TSkeinview::ViewMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+  if (panning_) {
+    Guarded([&] {
+      PanView(x - panLastX_, y - panLastY_);
+      panLastX_ = x;
+      panLastY_ = y;
+      ShowStatus(x, y);
+    });
+    return;
+  }
   Guarded([&] { Image1MouseMove(shift, x, y); });
 }
 
 void TSkeinview::ViewMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  if (panning_) {
+    if (button == panButton_) {
+      panning_ = false;
+      DisplayArea->unsetCursor();
+    }
+    return;
+  }
   Guarded([&] { FormMouseUp(button, shift, x, y); });
 }
 
@@ -59,10 +85,12 @@ GrabZone TSkeinview::GrabZoneAt(OBJGroup& group, int x, int y) {
 void TSkeinview::SelectGroup(const std::string& name) {
   if (!Document) return;
   if (Selection != nullptr) {
-    Selection->Selected = false;
-    RedrawGroup(Selection);
+    // The frame comes off first: redrawn lines under it would be inverted by
+    // taking it off afterwards.
     const UVBounds b = Selection->GetBounds();
     ToggleSelectionFrame(b.MinU, b.MinV, b.MaxU, b.MaxV);
+    Selection->Selected = false;
+    RedrawGroup(Selection);
   }
   // The empty name means the entire UV, even in a file with a nameless group.
   Selection = name.empty() ? nullptr : Document->FindGroup(name);
@@ -77,8 +105,8 @@ void TSkeinview::SelectGroup(const std::string& name) {
 }
 
 void TSkeinview::SelectGroupAt(OBJGroup* start, int x, int y) {
-  OBJGroup* g = Document->GroupAt(start, x / static_cast<double>(DisplayArea->width()),
-                                  1 - y / static_cast<double>(DisplayArea->height()));
+  const ViewTransform view = ViewMap();
+  OBJGroup* g = Document->GroupAt(start, view.U(x), view.V(y));
   const std::string name = g != nullptr ? g->Name : std::string();
   SelectGroup(name);
   SelectRow(name);
@@ -117,6 +145,7 @@ void TSkeinview::Image1MouseMove(Qt::KeyboardModifiers, int x, int y) {
 void TSkeinview::DragStep(int x, int y) {
   const PixelRect r = DisplayRect();
   if (r.Right <= 0 || r.Bottom <= 0) return;
+  const ViewTransform view = ViewMap();
   if (!dragFeedback_) {
     // The window's own surface for the length of the drag.
     screen_ = BackBuffer.copy();
@@ -127,20 +156,20 @@ void TSkeinview::DragStep(int x, int y) {
   screen.SetPenColor(kBlack);
   // Takes off the previous step's outline; at the first step it turns the
   // rendered red lines black.
-  Selection->Draw(screen, r);
+  Selection->Draw(screen, view);
   if (!dragMoved_) {
     // The whole drag, however many steps, is one step of the history.
     dragBefore_ = KeepValues(Selection);
     dragCaption_ = (Grab == gzMove ? "Move " : "Stretch ") + Selection->Name;
   }
-  const double du = (x - LastX) / static_cast<double>(r.Right);
-  const double dv = -((y - LastY) / static_cast<double>(r.Bottom));
+  const double du = (x - LastX) / view.ScaleX;
+  const double dv = -((y - LastY) / view.ScaleY);
   const UVBounds before = Selection->GetBounds();
   const DragBounds moved = DragZone(Grab, {before.MinU, before.MinV, before.MaxU, before.MaxV}, du, dv);
   Selection->SetBounds(moved.MinU, moved.MinV, moved.MaxU, moved.MaxV);
   dragMoved_ = true;
   if (PositionForm != nullptr && PositionForm->isVisible()) RefreshPositionTool();
-  Selection->Draw(screen, r);
+  Selection->Draw(screen, view);
   const UVBounds after = Selection->GetBounds();
   const QRect dirty = OutlineArea(UVBoxToRect(before.MinU, before.MinV, before.MaxU, before.MaxV)) |
                       OutlineArea(UVBoxToRect(after.MinU, after.MinV, after.MaxU, after.MaxV));
@@ -191,9 +220,8 @@ void TSkeinview::ShowStatus(int x, int y) {
     StatusX = x;
     StatusY = y;
   }
-  const int w = DisplayArea->width();
+  const ViewTransform view = ViewMap();
   const int h = DisplayArea->height();
-  const std::string text = FormatStatusLine(x, h - y, x / static_cast<double>(w),
-                                            1 - y / static_cast<double>(h), name);
+  const std::string text = FormatStatusLine(x, h - y, view.U(x), view.V(y), name);
   statusBar()->showMessage(QString::fromUtf8(text));
 }

@@ -14,12 +14,39 @@ namespace {
 
 QRect ToQRect(const PixelRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
 
+// Where a stretched background lies: over the unit square.
+QRectF UnitSquareArea(const ViewTransform& view) {
+  return QRectF(QPointF(view.X(0), view.Y(1)), QPointF(view.X(1), view.Y(0)));
+}
+
+// A background at its own size sits at the top left of the display area
+// when the view is the stretched unit square; it keeps that place on the
+// map, so it is scaled and moved with the view. Products before quotients:
+// at that view the area is exactly the picture's size.
+QRectF DontStretchArea(const ViewTransform& view, const PixelRect& display, const QSize& picture) {
+  const double w = display.Right - display.Left;
+  const double h = display.Bottom - display.Top;
+  if (w <= 0 || h <= 0) return {};
+  return QRectF(view.X(0), view.Y(1), view.ScaleX * picture.width() / w, view.ScaleY * picture.height() / h);
+}
+
+// The border of 0..1, drawn as a face through the square's corners would be.
+void DrawUnitSquareBorder(Canvas& canvas, const ViewTransform& view) {
+  const int left = TruncToPixel(view.X(0));
+  const int right = TruncToPixel(view.X(1));
+  const int bottom = TruncToPixel(view.Y(0));
+  const int top = TruncToPixel(view.Y(1));
+  const int corners[] = {left, bottom, right, bottom, right, top, left, top};
+  canvas.SetPenColor(kLightGrey);
+  canvas.ClosedPolyline(corners, 4);
+}
+
 }  // namespace
 
 PixelRect TSkeinview::DisplayRect() const { return {0, 0, DisplayArea->width(), DisplayArea->height()}; }
 
 PixelRect TSkeinview::UVBoxToRect(double minU, double minV, double maxU, double maxV) const {
-  return ::UVBoxToRect(DisplayArea->width(), DisplayArea->height(), minU, minV, maxU, maxV);
+  return ::UVBoxToRect(ViewMap(), minU, minV, maxU, maxV);
 }
 
 PixelRect TSkeinview::GroupRect(OBJGroup& group) {
@@ -45,21 +72,23 @@ void TSkeinview::RenderView() {
   backCanvas_->SetPenMode(Canvas::PenMode::Copy);
   backCanvas_->SetPenColor(kWhite);
   backCanvas_->FillRect(r, kWhite);
+  const ViewTransform view = ViewMap();
   if (!Background.isNull() && !BackgroundHidden) {
     switch (BackgroundMode) {
       case bmDontStretch:
-        backCanvas_->DrawImage(0, 0, Background);
+        backCanvas_->StretchImageOver(DontStretchArea(view, r, Background.size()), Background);
         break;
       case bmStretch:
       case bmStretchPreserve:
-        backCanvas_->StretchImage(r, Background);
+        backCanvas_->StretchImageOver(UnitSquareArea(view), Background);
         break;
       case bmNone:
         break;
     }
   }
   if (Document) {
-    Document->Draw(*backCanvas_, r);
+    if (UnitSquareBorder) DrawUnitSquareBorder(*backCanvas_, view);
+    Document->Draw(*backCanvas_, view);
     // Also for a hidden selection: its lines are not drawn but its frame is.
     if (Selection) {
       const UVBounds b = Selection->GetBounds();
@@ -72,7 +101,7 @@ void TSkeinview::RedrawGroup(OBJGroup* group) {
   if (group == nullptr) return;
   EndDragFeedback();
   // With the pen RenderView left: black, or red while the group is selected.
-  if (!BackBuffer.isNull()) group->Draw(*backCanvas_, DisplayRect());
+  if (!BackBuffer.isNull()) group->Draw(*backCanvas_, ViewMap());
   DisplayArea->update();
 }
 

@@ -45,6 +45,7 @@ TSkeinview::TSkeinview(Prompts& prompts, QWidget* parent)
   OpenInfuseDialog.MustExist = true;
 
   CreateMenus();
+  LoadViewSettings();
   RecentFiles = new TMruMenu(this);
   RecentFiles->SetCompany(QStringLiteral("Skeinview"));
   RecentFiles->SetProduct(QStringLiteral("Skeinview"));

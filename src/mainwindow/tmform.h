@@ -18,12 +18,14 @@
 #include "document/uvhistory.h"
 #include "mainwindow/grabzone.h"
 #include "mainwindow/uvview.h"
+#include "mainwindow/viewplacement.h"
 #include "platform/prompts.h"
 #include "tools/toolhost.h"
 
 class Canvas;
 class OBJFile;
 class OBJGroup;
+struct UVBounds;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -75,6 +77,13 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   QAction* Expand1;
   QAction* SelectentireUV1;
   QMenu* View1;
+  QAction* FrameAll1;
+  QAction* FrameSelection1;
+  QAction* ResetView1;
+  QAction* N8;
+  QAction* KeepSquare1;
+  QAction* UnitSquareBorder1;
+  QAction* N9;
   QAction* PiecesbyGroup1;
   QAction* PiecesbyObject1;
   QAction* PiecesbyIsland1;
@@ -115,6 +124,12 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   UVHistory History;
   int StatusX = 0;
   int StatusY = 0;
+  // Zoom and pan over the base mapping of the unit square; see ViewMap.
+  ViewPlacement Placement;
+  // U and V at one scale, the unit square centred (remembered).
+  bool KeepSquare = false;
+  // The border of 0..1 in light grey under the wireframe.
+  bool UnitSquareBorder = true;
   // The dialogs' file names are the hand-over slots of the open and save paths.
   FileDialogOptions OpenDialog1;
   FileDialogOptions SaveDialog1;
@@ -166,6 +181,10 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
 
   // --- The view.
   PixelRect DisplayRect() const;
+  // The one mapping between UV and display pixels: the base mapping of the
+  // display area seen through Placement. With the placement reset and
+  // KeepSquare off it is the unit square stretched over DisplayRect.
+  ViewTransform ViewMap() const;
   void RenderView();
   void RedrawGroup(OBJGroup* group);
   void ToggleSelectionFrame(double minU, double minV, double maxU, double maxV);
@@ -195,6 +214,18 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void ReadPiecesAgain(PieceMode pieces);
   // "Pieces: islands (412)" in the status line.
   void ShowPiecesStatus();
+
+  // --- View menu, zoom and pan.
+  void FrameAll1Click();
+  void FrameSelection1Click();
+  void ResetView1Click();
+  void KeepSquare1Click();
+  void UnitSquareBorder1Click();
+  // Zooms by factor (held within 1/16 .. 256 of the base mapping) about the
+  // pixel (x, y), which keeps showing the same UV point; one render.
+  void ZoomView(double factor, int x, int y);
+  // Shifts the picture by (dx, dy) pixels; one render.
+  void PanView(int dx, int dy);
 
   // --- Edit commands.
   void Edit1Click();
@@ -268,6 +299,14 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void ViewMouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
   void ViewMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
   void ViewResized() override;
+  void ViewWheel(int steps, int x, int y) override;
+  void ViewSpaceKey(bool down) override;
+  void LoadViewSettings();
+  // After a change of Placement or of the base mapping.
+  void ViewChanged();
+  void FrameBox(const UVBounds& box);
+  // Middle button, or Space with the left button: the press moves the view.
+  bool StartsPan(Qt::MouseButton button) const;
   const QImage& ViewImage() const override { return ScreenImage(); }
 
   Prompts& prompts_;
@@ -283,4 +322,10 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   std::optional<UVSnapshot> dragBefore_;
   std::string dragCaption_;
   bool borderSingle_ = false;
+  // A pan runs from a press that StartsPan to the release of that button.
+  bool panning_ = false;
+  Qt::MouseButton panButton_ = Qt::NoButton;
+  int panLastX_ = 0;
+  int panLastY_ = 0;
+  bool spaceDown_ = false;
 };

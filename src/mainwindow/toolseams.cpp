@@ -14,7 +14,7 @@ void TSkeinview::RefreshPositionTool() {
   if (!Document || PositionForm == nullptr) return;
   // The result flag is not consulted: no corners shows four zeros.
   const UVBounds b = Selection != nullptr ? Selection->GetBounds() : Document->GetBounds();
-  PositionForm->ShowBounds(DisplayRect(), b.MinU, b.MinV, b.MaxU, b.MaxV);
+  PositionForm->ShowBounds(ViewMap(), DisplayRect(), b.MinU, b.MinV, b.MaxU, b.MaxV);
 }
 
 void TSkeinview::SelectRow(const std::string& name) {

@@ -1,7 +1,9 @@
 #include "mainwindow/uvview.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -18,6 +20,8 @@ UVView::UVView(UVViewEvents& events, QWidget* parent) : QWidget(parent), events_
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
+  // Space + drag pans, so the view takes the keyboard focus.
+  setFocusPolicy(Qt::StrongFocus);
   setObjectName(QStringLiteral("DisplayArea"));
 }
 
@@ -49,4 +53,39 @@ void UVView::mouseReleaseEvent(QMouseEvent* event) {
 void UVView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   events_.ViewResized();
+}
+
+void UVView::wheelEvent(QWheelEvent* event) {
+  // 120 eighths of a degree make one notch of a standard wheel.
+  wheelRemainder_ += event->angleDelta().y();
+  const int steps = wheelRemainder_ / 120;
+  wheelRemainder_ -= steps * 120;
+  event->accept();
+  if (steps == 0) return;
+  const QPointF p = event->position();
+  events_.ViewWheel(steps, PixelOf(p.x()), PixelOf(p.y()));
+}
+
+void UVView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) {
+    if (!event->isAutoRepeat()) events_.ViewSpaceKey(true);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void UVView::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) {
+    if (!event->isAutoRepeat()) events_.ViewSpaceKey(false);
+    event->accept();
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
+}
+
+void UVView::focusOutEvent(QFocusEvent* event) {
+  // A release the view no longer sees must not leave Space held.
+  events_.ViewSpaceKey(false);
+  QWidget::focusOutEvent(event);
 }

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -432,6 +433,33 @@ void Canvas::StretchImage(const PixelRect& r, const QImage& image) {
   const QRectF over(r.Left, r.Top, static_cast<double>(r.Right) - r.Left,
                    static_cast<double>(r.Bottom) - r.Top);
   painter.drawImage(over, image, QRectF(image.rect()));
+}
+
+void Canvas::StretchImageOver(const QRectF& area, const QImage& image) {
+  if (image.isNull() || target_.isNull() || !(area.width() > 0) || !(area.height() > 0)) return;
+  // Within this the int rectangle and its width are safe.
+  constexpr double kWhole = 1 << 28;
+  const auto whole = [](double v) { return std::abs(v) < kWhole && v == std::trunc(v); };
+  if (whole(area.left()) && whole(area.top()) && whole(area.right()) && whole(area.bottom())) {
+    const PixelRect r{static_cast<int>(area.left()), static_cast<int>(area.top()), static_cast<int>(area.right()),
+                      static_cast<int>(area.bottom())};
+    if (r.Right - r.Left == image.width() && r.Bottom - r.Top == image.height()) {
+      DrawImage(r.Left, r.Top, image);
+    } else {
+      StretchImage(r, image);
+    }
+    return;
+  }
+  // Cut to the target first, far out or deep in, so the painter never meets
+  // coordinates beyond its fixed-point range.
+  const QRectF shown = area & QRectF(target_.rect());
+  if (shown.isEmpty()) return;
+  const double sx = image.width() / area.width();
+  const double sy = image.height() / area.height();
+  const QRectF source((shown.left() - area.left()) * sx, (shown.top() - area.top()) * sy, shown.width() * sx,
+                      shown.height() * sy);
+  QPainter painter(&target_);
+  painter.drawImage(shown, image, source);
 }
 
 void Canvas::DrawFocusRect(const PixelRect& r) {

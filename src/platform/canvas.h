@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 
 #include <cstdint>
 
@@ -34,6 +35,10 @@ class Canvas final : public UVCanvas {
   void DrawImage(int x, int y, const QImage& image);
   // Stretched over r.
   void StretchImage(const PixelRect& r, const QImage& image);
+  // Stretched over an area of any size and place; only the part that falls
+  // on the target is drawn. An area on whole pixels draws exactly as the
+  // two calls above (at its own size: DrawImage).
+  void StretchImageOver(const QRectF& area, const QImage& image);
   // Dotted XOR border, right/bottom exclusive; drawing it twice restores the
   // picture.
   void DrawFocusRect(const PixelRect& r);

@@ -29,10 +29,14 @@ QLabel* AddEditRow(QGridLayout* grid, int row, const char* labelName, const QStr
 
 // A display area of zero extent has no pixel scale: the value stays as it is
 // rather than becoming infinite.
-double PixelsToUV(double value, double extent) { return extent != 0.0 ? value / extent : value; }
-double UVToPixels(double value, double extent) { return value * extent; }
+double PixelsToUV(double value, double scale, double offset) {
+  return scale != 0.0 ? (value - offset) / scale : value;
+}
+double UVToPixels(double value, double scale, double offset) { return value * scale + offset; }
 // Undoes an Apply's PixelsToUV, including its skip of a zero extent.
-double UndoPixelsToUV(double value, double extent) { return extent != 0.0 ? value * extent : value; }
+double UndoPixelsToUV(double value, double scale, double offset) {
+  return scale != 0.0 ? value * scale + offset : value;
+}
 
 }  // namespace
 
@@ -79,31 +83,33 @@ TPositionForm::TPositionForm(ToolHost& host, QWidget* parent)
   move(243, 326);
 }
 
-double TPositionForm::ViewWidth() const {
-  return static_cast<double>(ViewRect.Right) - static_cast<double>(ViewRect.Left);
-}
-
-double TPositionForm::ViewHeight() const {
-  return static_cast<double>(ViewRect.Bottom) - static_cast<double>(ViewRect.Top);
-}
-
-void TPositionForm::ConvertBounds(double (*convert)(double value, double extent)) {
-  BoundLeft = convert(BoundLeft, ViewWidth());
-  BoundRight = convert(BoundRight, ViewWidth());
-  BoundTop = convert(BoundTop, ViewHeight());
-  BoundBottom = convert(BoundBottom, ViewHeight());
+void TPositionForm::ConvertBounds(double (*convert)(double value, double scale, double offset),
+                                  bool sizes) {
+  const double offsetU = ViewMap.OriginX;
+  // Pixels up from the bottom edge of the display area.
+  const double offsetV = static_cast<double>(ViewRect.Bottom) - ViewMap.OriginY;
+  BoundLeft = convert(BoundLeft, ViewMap.ScaleX, offsetU);
+  BoundRight = convert(BoundRight, ViewMap.ScaleX, sizes ? 0.0 : offsetU);
+  BoundTop = convert(BoundTop, ViewMap.ScaleY, offsetV);
+  BoundBottom = convert(BoundBottom, ViewMap.ScaleY, sizes ? 0.0 : offsetV);
 }
 
 void TPositionForm::ShowBounds(const PixelRect& rect, double MinU, double MinV, double MaxU,
                                double MaxV) {
+  ShowBounds(ViewTransform::Fit(rect), rect, MinU, MinV, MaxU, MaxV);
+}
+
+void TPositionForm::ShowBounds(const ViewTransform& view, const PixelRect& rect, double MinU, double MinV,
+                               double MaxU, double MaxV) {
   holdsAppliedBox_ = false;
   BoundLeft = MinU;
   BoundTop = MinV;
   BoundRight = MaxU;
   BoundBottom = MaxV;
   ViewRect = rect;
+  ViewMap = view;
   if (UnitsGroup->ItemIndex() == kPixels) {
-    ConvertBounds(UVToPixels);
+    ConvertBounds(UVToPixels, false);
   }
   if (TypeGroup->ItemIndex() == kWidthHeight) {
     BoundRight = BoundRight - BoundLeft;
@@ -136,18 +142,19 @@ void TPositionForm::UnitsGroupClick() {
   BoundTop = ReadBound(TopEdit->text());
   BoundRight = ReadBound(RightEdit->text());
   BoundBottom = ReadBound(BottomEdit->text());
-  // A width scales like an edge, so both modes use the same factors.
+  // A width scales like an edge but has no offset.
+  const bool sizes = TypeGroup->ItemIndex() == kWidthHeight;
   if (UnitsGroup->ItemIndex() == kUVCoords) {
-    ConvertBounds(PixelsToUV);
+    ConvertBounds(PixelsToUV, sizes);
   } else {
-    ConvertBounds(UVToPixels);
+    ConvertBounds(UVToPixels, sizes);
   }
   UpdateEdits();
 }
 
 void TPositionForm::RestoreShownBounds(int mode) {
   if (UnitsGroup->ItemIndex() == kPixels) {
-    ConvertBounds(UndoPixelsToUV);
+    ConvertBounds(UndoPixelsToUV, false);
   }
   if (mode == kWidthHeight) {
     BoundRight = BoundRight - BoundLeft;
@@ -187,7 +194,7 @@ void TPositionForm::ApplyButtonClick() {
     BoundBottom = BoundTop + BoundBottom;
   }
   if (UnitsGroup->ItemIndex() == kPixels) {
-    ConvertBounds(PixelsToUV);
+    ConvertBounds(PixelsToUV, false);
   }
   holdsAppliedBox_ = true;
   host_.ApplyPositionTool();

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "document/uvcanvas.h"
+#include "document/viewtransform.h"
 
 class QLabel;
 class QLineEdit;
@@ -33,8 +34,11 @@ class TPositionForm : public QDialog {
   RadioGroup* TypeGroup;
   QPushButton* ApplyButton;
 
-  // The display area the pixel values were converted with.
+  // The display area the pixel values were converted with, and the view's
+  // mapping then: a pixel U is the view's x of that U, a pixel V counts up
+  // from the display area's bottom edge.
   PixelRect ViewRect;
+  ViewTransform ViewMap;
   // In the units and mode the radio groups show, except after an Apply: then
   // the applied box in UV units as two corners (what the host reads).
   double BoundLeft = 0.0;
@@ -42,6 +46,9 @@ class TPositionForm : public QDialog {
   double BoundRight = 0.0;
   double BoundBottom = 0.0;
 
+  void ShowBounds(const ViewTransform& view, const PixelRect& rect, double MinU, double MinV, double MaxU,
+                  double MaxV);
+  // With the unit square stretched over rect.
   void ShowBounds(const PixelRect& rect, double MinU, double MinV, double MaxU, double MaxV);
   void UpdateEdits();
   void UnitsGroupClick();
@@ -54,11 +61,11 @@ class TPositionForm : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  double ViewWidth() const;
-  double ViewHeight() const;
-  // Applies convert(value, extent) to the four members: Left and Right with
-  // the view's width, Top and Bottom with its height.
-  void ConvertBounds(double (*convert)(double value, double extent));
+  // Applies convert(value, scale, offset) to the four members: Left and
+  // Right with the view's pixels per U, Top and Bottom with those per V.
+  // Edges take the pixel offset of U or V = 0; sizes (Right and Bottom as
+  // width and height) do not.
+  void ConvertBounds(double (*convert)(double value, double scale, double offset), bool sizes);
   // Brings the members back from the applied UV corners to the units shown
   // and the given mode.
   void RestoreShownBounds(int mode);

@@ -106,13 +106,15 @@ TEST_F(EditMenuTest, SelectEntireUVDropsTheSelectionWithoutARender) {
   EXPECT_FALSE(Group("A").Selected);
   EXPECT_FALSE(window_->Modified);
   EXPECT_TRUE(StatusText().endsWith(QStringLiteral("Selected: [Entire UV]")));
-  // Black again and unframed: no red and no inverted pixel is left.
+  // Black again and unframed: no red and no inverted pixel is left. The
+  // unit square's grey border shows on row 0 and column 0.
   const QImage& b = window_->BackBuffer;
   int coloured = 0;
   for (int y = 0; y < b.height(); ++y) {
     for (int x = 0; x < b.width(); ++x) {
       const QRgb p = b.pixel(x, y) & 0xFFFFFF;
-      coloured += (p != 0xFFFFFF && p != 0x000000) ? 1 : 0;
+      const bool border = (x == 0 || y == 0) && p == 0xC0C0C0;
+      coloured += (p != 0xFFFFFF && p != 0x000000 && !border) ? 1 : 0;
     }
   }
   EXPECT_EQ(coloured, 0);

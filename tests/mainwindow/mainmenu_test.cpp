@@ -59,7 +59,14 @@ const std::vector<Menu>& Table() {
         {"SelectentireUV1", "&Select Entire UV", "Select the entire UV map for subsequent operation",
          "Ctrl+A; Esc"}}},
       {"View1", "&View",
-       {{"PiecesbyGroup1", "Pieces by &Group", "Make each group (g) of the file a piece"},
+       {{"FrameAll1", "&Frame All", "Fit the whole UV map into the display area", "Home"},
+        {"FrameSelection1", "Frame &Selection", "Fit the selected piece into the display area", "F"},
+        {"ResetView1", "&Reset View", "Show the unit square over the display area", "Ctrl+0"},
+        {"N8", "-", ""},
+        {"KeepSquare1", "Keep &Square", "Keep U and V at the same scale, the unit square centred"},
+        {"UnitSquareBorder1", "Unit Square &Border", "Show the border of the unit square under the wireframe"},
+        {"N9", "-", ""},
+        {"PiecesbyGroup1", "Pieces by &Group", "Make each group (g) of the file a piece"},
         {"PiecesbyObject1", "Pieces by &Object", "Make each object (o) of the file a piece"},
         {"PiecesbyIsland1", "Pieces by &Island",
          "Make each UV island, faces joined through shared texture coordinates, a piece"}}},
@@ -82,6 +89,7 @@ const std::vector<Menu>& Table() {
   return table;
 }
 
+// The items that have a shortcut, in its portable text.
 class MainMenuTest : public WindowTest {};
 
 }  // namespace

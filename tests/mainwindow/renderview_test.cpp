@@ -42,8 +42,20 @@ QImage Expected(int w, int h, const std::vector<std::pair<std::set<Pixel>, QRgb>
   return image;
 }
 
+// The unit square's border at the reset view of a w x h display area: a face
+// through (0, 0), (1, 0), (1, 1), (0, 1), whose right column and bottom row
+// fall just outside, so row 0 and column 0 show.
+std::set<Pixel> UnitSquareBorder(int w, int h) {
+  std::set<Pixel> border;
+  AddBorder(border, 0, 0, w, h);
+  return border;
+}
+
+const QRgb kGrey = qRgb(0xC0, 0xC0, 0xC0);
+
+// A document's picture: the grey border under the black and red lines.
 QImage Expected(int w, int h, const std::set<Pixel>& black, const std::set<Pixel>& red) {
-  return Expected(w, h, {{black, qRgb(0, 0, 0)}, {red, qRgb(255, 0, 0)}});
+  return Expected(w, h, {{UnitSquareBorder(w, h), kGrey}, {black, qRgb(0, 0, 0)}, {red, qRgb(255, 0, 0)}});
 }
 
 // First differing pixel, for a readable failure.
@@ -154,7 +166,8 @@ TEST_F(RenderViewTest, LaterBlackGroupWinsOverTheRedSelectionAfterARender) {
   AddBorder(redA, 64, 32, 192, 96);
   AddBorder(blackBC, 128, 16, 224, 64);
   AddBorder(blackBC, 16, 112, 32, 120);
-  QImage expected = Expected(256, 128, {{redA, qRgb(255, 0, 0)}, {blackBC, qRgb(0, 0, 0)}});
+  QImage expected =
+      Expected(256, 128, {{UnitSquareBorder(256, 128), kGrey}, {redA, qRgb(255, 0, 0)}, {blackBC, qRgb(0, 0, 0)}});
   Canvas frame(expected);
   frame.DrawFocusRect(UVBoxToRect(256, 128, 0.25, 0.25, 0.75, 0.75));
   EXPECT_EQ(FirstDifference(window_->BackBuffer, expected), "");
