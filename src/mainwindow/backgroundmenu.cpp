@@ -10,6 +10,23 @@
 #include "platform/imagefile.h"
 #include "tools/size.h"
 
+namespace {
+
+// Below this the menu bar folds its titles away and the status line is cut
+// to nothing; above the upper limit one back buffer alone takes a gigabyte.
+constexpr int kMinDisplaySide = 100;
+constexpr int kMaxDisplaySide = 16384;
+
+bool UsableDisplaySide(int pixels) { return pixels >= kMinDisplaySide && pixels <= kMaxDisplaySide; }
+
+QString DisplaySizeRangeMessage() {
+  return QStringLiteral("The display area can be from %1 to %2 pixels wide and high.")
+      .arg(kMinDisplaySide)
+      .arg(kMaxDisplaySide);
+}
+
+}  // namespace
+
 int TSkeinview::StatusBarHeight() const { return statusBar()->height(); }
 
 int TSkeinview::ClientWidth() const { return DisplayArea->width(); }
@@ -60,9 +77,26 @@ void TSkeinview::SizeWindow2Click() {
   SizeForm->WidthEdit->setText(QString::number(ClientWidth()));
   SizeForm->HeightEdit->setText(QString::number(ClientHeight() - StatusBarHeight()));
   if (prompts_.RunModal(*SizeForm) != QDialog::Accepted) return;
-  // The width goes in before the height text is read: a bad height leaves it.
-  SetClientWidth(StrToInt(SizeForm->WidthEdit->text()));
-  SetClientHeight(StrToInt(SizeForm->HeightEdit->text()) + StatusBarHeight());
+  const int w = StrToInt(SizeForm->WidthEdit->text());
+  if (!UsableDisplaySide(w)) {
+    prompts_.ShowMessage(DisplaySizeRangeMessage());
+    return;
+  }
+  int h = 0;
+  try {
+    h = StrToInt(SizeForm->HeightEdit->text());
+  } catch (const ConvertError&) {
+    // The width goes in before the height text is read: a bad height leaves it.
+    SetClientWidth(w);
+    throw;
+  }
+  // Out of range, neither side changes.
+  if (!UsableDisplaySide(h)) {
+    prompts_.ShowMessage(DisplaySizeRangeMessage());
+    return;
+  }
+  SetClientWidth(w);
+  SetClientHeight(h + StatusBarHeight());
 }
 
 void TSkeinview::DontStretch1Click() {

@@ -199,8 +199,12 @@ QAction* TMruMenu::InsertItem(int number, const QString& text, int position) {
   QObject* owner = fBeforeItem->parent() != nullptr ? fBeforeItem->parent() : menu;
   auto* item = new QAction(owner);
   if (number < 0) {
-    item->setText(text);
-    item->setSeparator(text == QLatin1String("-"));
+    // A separator has no text of its own: some styles would draw it.
+    if (text == QLatin1String("-")) {
+      item->setSeparator(true);
+    } else {
+      item->setText(text);
+    }
   } else {
     SetEntryCaption(item, MruCaption::Entry(number, text));
     // `this` as context: the connection ends with the component.

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QStatusBar>
 
 #include "platform/imagefile.h"
@@ -272,4 +273,39 @@ TEST_F(BackgroundMenuTest, SizeWindowWithTextThatIsNoIntegerEndsWithThePlatformM
     EXPECT_EQ(Errors(), QStringList{QString::fromUtf8(c.message)});
     EXPECT_EQ(Display(), c.after);
   }
+}
+
+TEST_F(BackgroundMenuTest, SizeWindowRefusesSizesOutsideTheUsableRange) {
+  const QString message = QStringLiteral("The display area can be from 100 to 16384 pixels wide and high.");
+  struct Case {
+    const char* width;
+    const char* height;
+  };
+  // Zero or less made the window vanish; 20000 x 20000 took gigabytes.
+  const Case refused[] = {{"0", "300"},   {"-5", "300"},   {"300", "0"},     {"300", "-1"},
+                          {"99", "300"},  {"300", "99"},   {"16385", "300"}, {"300", "16385"},
+                          {"20000", "20000"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+    prompts_.ClearCalls();
+    SizeWindow(QString::fromUtf8(c.width), QString::fromUtf8(c.height));
+    const auto messages = prompts_.CallsOf(Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, message);
+    EXPECT_TRUE(Errors().empty());
+    // Neither side changes.
+    EXPECT_EQ(Display(), QSize(500, 500));
+  }
+  // The smallest usable size still shows the menu bar and the status line.
+  prompts_.ClearCalls();
+  SizeWindow(QStringLiteral("100"), QStringLiteral("100"));
+  EXPECT_TRUE(prompts_.CallsOf(Kind::Message).empty());
+  EXPECT_EQ(Display(), QSize(100, 100));
+  EXPECT_TRUE(window_->menuBar()->isVisible());
+  EXPECT_GT(window_->menuBar()->height(), 0);
+  EXPECT_TRUE(window_->statusBar()->isVisible());
+  EXPECT_EQ(window_->StatusBarHeight(), 19);
+  SizeWindow(QStringLiteral("16384"), QStringLiteral("100"));
+  EXPECT_TRUE(prompts_.CallsOf(Kind::Message).empty());
+  EXPECT_EQ(Display(), QSize(16384, 100));
 }

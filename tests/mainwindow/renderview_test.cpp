@@ -215,3 +215,36 @@ TEST_F(RenderViewTest, PaintingShowsExactlyTheBackBuffer) {
   EXPECT_EQ(FirstDifference(shown, window_->BackBuffer), "");
   EXPECT_TRUE(window_->DisplayArea->testAttribute(Qt::WA_OpaquePaintEvent));
 }
+
+TEST_F(RenderViewTest, AfterAnySequenceOfSelectionsThePictureEqualsAFreshRender) {
+  // Four rectangles apart, each with its frame lying on its own edges: the
+  // frame must come off before the piece is drawn black again, or every
+  // second pixel of those edges stays inverted.
+  Open(WriteFile(QStringLiteral("apart.obj"),
+                 "v 0 0 0\n"
+                 "vt 0.125 0.125\nvt 0.375 0.125\nvt 0.375 0.375\nvt 0.125 0.375\n"
+                 "vt 0.625 0.125\nvt 0.875 0.125\nvt 0.875 0.375\nvt 0.625 0.375\n"
+                 "vt 0.125 0.625\nvt 0.375 0.625\nvt 0.375 0.875\nvt 0.125 0.875\n"
+                 "vt 0.625 0.625\nvt 0.875 0.625\nvt 0.875 0.875\nvt 0.625 0.875\n"
+                 "g P\nf 1/1 1/2 1/3 1/4\ng Q\nf 1/5 1/6 1/7 1/8\n"
+                 "g R\nf 1/9 1/10 1/11 1/12\ng S\nf 1/13 1/14 1/15 1/16\n"));
+  ASSERT_NE(window_->Document, nullptr);
+  SetDisplaySize(256, 128);
+  const char* const steps[] = {"P", "Q", "R", "", "S", "S", "P", "", "", "R", "Q", "P", ""};
+  for (const char* name : steps) {
+    SCOPED_TRACE(std::string("after selecting \"") + name + "\"");
+    window_->SelectGroup(name);
+    const QImage incremental = window_->BackBuffer.copy();
+    window_->RenderView();
+    EXPECT_EQ(FirstDifference(incremental, window_->BackBuffer), "");
+  }
+  // With crossing pieces the later group wins only after a render, but once
+  // nothing is selected any more the picture is the fresh one again.
+  OpenThreePieces();
+  SetDisplaySize(256, 128);
+  for (const char* name : {"A", "B", "C", "A"}) window_->SelectGroup(name);
+  window_->SelectGroup("");
+  const QImage incremental = window_->BackBuffer.copy();
+  window_->RenderView();
+  EXPECT_EQ(FirstDifference(incremental, window_->BackBuffer), "");
+}

@@ -120,6 +120,9 @@ TEST_F(MruMenuTest, FirstAddFileListsTheEntryWithItsSeparatorAndStoresIt) {
   EXPECT_EQ(Captions(), QStringList({"&Open", "-", "&0 /models/a.obj", "-", "E&xit"}));
   EXPECT_EQ(fileMenu_.actions()[1], N1);
   EXPECT_EQ(fileMenu_.actions()[4], Exit1);
+  // A separator shows no text, so no stray "-" in the menu.
+  EXPECT_TRUE(fileMenu_.actions()[3]->isSeparator());
+  EXPECT_EQ(fileMenu_.actions()[3]->text(), QString());
   EXPECT_EQ(Entry(0)->text(), "&0 /models/a.obj");
   EXPECT_EQ(config_.ReadIni(), "[Software]\n" + kValuePrefix + "0=/models/a.obj\n");
 }
@@ -178,6 +181,16 @@ TEST_F(MruMenuTest, StoredGapsLoadInOrderAndTheNextAddRenumbers) {
                                     {"1", "/m/a.obj"},
                                     {"2", "/m/b.obj"},
                                     {"3", "/m/c.obj"}}));
+}
+
+TEST_F(MruMenuTest, TheSeparatorsItInsertsHaveNoVisibleText) {
+  // The one built when the list is loaded from the store; the first
+  // AddFile's own is checked with it above.
+  ASSERT_TRUE(config_.WriteIni(IniWith({{"0", "/m/a.obj"}})));
+  auto recent = MakeRecentFiles();
+  ASSERT_EQ(fileMenu_.actions().size(), 5);
+  EXPECT_TRUE(fileMenu_.actions()[3]->isSeparator());
+  EXPECT_EQ(fileMenu_.actions()[3]->text(), QString());
 }
 
 TEST_F(MruMenuTest, StoredNineLoadsTenAndTheNextAddCutsBackToNine) {
