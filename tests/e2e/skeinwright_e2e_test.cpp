@@ -1,7 +1,7 @@
 // The real skeinwright binary on a real X server: open the sample model from
 // the command line, pick the door, drag it, flip it from the Edit menu by the
 // keyboard, save by the keyboard, and check the saved `vt` lines and the
-// photographed window.
+// photographed window; zoom with the wheel and drag in the zoomed view.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -120,12 +120,18 @@ class XSession {
 };
 
 // The first row of the photo that belongs to the display area: nearly all
-// pure white, unlike the grey menu bar above it.
+// pure white, unlike the grey menu bar above it, or with a document open the
+// light grey of the unit square's top edge, which lies on that row.
 int DisplayTop(const QImage& photo) {
   for (int y = 0; y < photo.height(); ++y) {
     int white = 0;
-    for (int x = 0; x < photo.width(); ++x) white += (photo.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
-    if (white * 10 >= photo.width() * 9) return y;
+    int border = 0;
+    for (int x = 0; x < photo.width(); ++x) {
+      const QRgb c = photo.pixel(x, y) & 0xFFFFFF;
+      white += c == 0xFFFFFF ? 1 : 0;
+      border += c == 0xC0C0C0 ? 1 : 0;
+    }
+    if (white * 10 >= photo.width() * 9 || border * 10 >= photo.width() * 8) return y;
   }
   return -1;
 }
@@ -559,4 +565,88 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+// The wheel zooms about the pointer; a piece picked and dragged in the
+// zoomed view moves by the view's scale.
+TEST_F(Skeinwright, ZoomWithTheWheelAndDragUnderX) {
+
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  if (std::getenv("SKEIN_E2E_KEEP") != nullptr) home.setAutoRemove(false);
+  const QString model = home.filePath(QStringLiteral("house.obj"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SKEIN_SOURCE_DIR "/data/sample.obj"), model));
+  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+
+  XSession x;
+  ASSERT_TRUE(x.StartServer(xvfb)) << "no Xvfb display could be started";
+  x.StartApp(home.path(), {model});
+  ASSERT_TRUE(x.App().waitForStarted(10000));
+  const auto window = FindWindow(x, xdotool, QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]"));
+  ASSERT_TRUE(window.has_value()) << "the window did not appear with the file's caption";
+  const QString wid = *window;
+  const auto geometry = x.Run(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), wid});
+  ASSERT_TRUE(geometry.has_value());
+  int left = 0;
+  int top = 0;
+  for (const QString& line : geometry->split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("X="))) left = line.mid(2).toInt();
+    if (line.startsWith(QStringLiteral("Y="))) top = line.mid(2).toInt();
+  }
+  const auto photograph = [&](const QString& name) {
+    const QString path = home.filePath(name);
+    EXPECT_TRUE(x.Run(import, {QStringLiteral("-window"), wid, path}).has_value());
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+  };
+  QImage photo;
+  int viewTop = -1;
+  for (int i = 0; i < 50 && viewTop <= 0; ++i) {
+    photo = photograph(QStringLiteral("opened.png"));
+    viewTop = photo.isNull() ? -1 : DisplayTop(photo);
+    if (viewTop <= 0) Pause(200);
+  }
+  ASSERT_GT(viewTop, 0) << "no display area found in the photo";
+  ASSERT_GE(photo.height(), viewTop + 500);
+  // The door, x 30 .. 90 and y 30 .. 130 on 500 x 500, black.
+  ASSERT_EQ(CountInColumn(photo, viewTop, 30, 40, 120, 0x000000), 81);
+
+  const auto at = [&](int vx, int vy) {
+    return QStringList{QString::number(left + vx), QString::number(top + viewTop + vy)};
+  };
+  const auto move = [&](int vx, int vy) {
+    ASSERT_TRUE(x.Run(xdotool, QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(vx, vy)));
+    Pause(60);
+  };
+  const auto xdo = [&](const QStringList& arguments) {
+    ASSERT_TRUE(x.Run(xdotool, arguments)) << arguments.join(QLatin1Char(' ')).toStdString();
+    Pause(300);
+  };
+  // The display area of a photo, without the status line under it.
+  const auto displayArea = [&](const QImage& p) { return p.copy(0, viewTop, 500, 500); };
+
+  // Two notches up at the door's middle (60, 80): 1.5625 times about it, so
+  // the door's edges move to x 13 and 106, y 1 and 158.
+  move(55, 75);
+  move(60, 80);
+  xdo({QStringLiteral("click"), QStringLiteral("4")});
+  xdo({QStringLiteral("click"), QStringLiteral("4")});
+  photo = photograph(QStringLiteral("zoomed.png"));
+  EXPECT_EQ(CountInColumn(photo, viewTop, 13, 10, 150, 0x000000), 141) << "the door's left edge is not at x 13";
+  EXPECT_EQ(CountInColumn(photo, viewTop, 106, 10, 150, 0x000000), 141) << "the door's right edge is not at x 106";
+  EXPECT_EQ(CountInColumn(photo, viewTop, 30, 10, 150, 0xFFFFFF), 141);
+
+  // Pick the door; the picture before the drag.
+  xdo({QStringLiteral("click"), QStringLiteral("1")});
+  const QImage beforeDrag = displayArea(photograph(QStringLiteral("picked.png")));
+  EXPECT_GT(CountInColumn(beforeDrag, 0, 13, 10, 150, 0xFF0000), 60) << "the door is not drawn as the selection";
+
+  // Drag it 100 pixels right: at 1.5625 times that is 0.128 U, so its left
+  // edge lands on x 113.
+  xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+  for (int step = 1; step <= 10; ++step) move(60 + 10 * step, 80);
+  xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+  const QImage dragged = displayArea(photograph(QStringLiteral("dragged.png")));
+  EXPECT_GT(CountInColumn(dragged, 0, 113, 10, 150, 0xFF0000), 60) << "the door did not move to x 113";
+  EXPECT_EQ(CountInColumn(dragged, 0, 13, 10, 150, 0xFF0000), 0);
+  EXPECT_NE(dragged, beforeDrag);
 }
