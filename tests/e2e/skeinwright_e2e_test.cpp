@@ -1,7 +1,8 @@
 // The real skeinwright binary on a real X server: open the sample model from
 // the command line, pick the door, drag it, flip it from the Edit menu by the
 // keyboard, save by the keyboard, and check the saved `vt` lines and the
-// photographed window; zoom with the wheel and drag in the zoomed view.
+// photographed window; zoom with the wheel, drag in the zoomed view and undo
+// the drag with Ctrl+Z.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -568,8 +569,8 @@ int main(int argc, char** argv) {
 }
 
 // The wheel zooms about the pointer; a piece picked and dragged in the
-// zoomed view moves by the view's scale.
-TEST_F(Skeinwright, ZoomWithTheWheelAndDragUnderX) {
+// zoomed view moves by the view's scale, and Ctrl+Z takes the drag back.
+TEST_F(Skeinwright, ZoomWithTheWheelDragAndUndoUnderX) {
 
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
@@ -649,4 +650,15 @@ TEST_F(Skeinwright, ZoomWithTheWheelAndDragUnderX) {
   EXPECT_GT(CountInColumn(dragged, 0, 113, 10, 150, 0xFF0000), 60) << "the door did not move to x 113";
   EXPECT_EQ(CountInColumn(dragged, 0, 13, 10, 150, 0xFF0000), 0);
   EXPECT_NE(dragged, beforeDrag);
+
+  // Ctrl+Z takes the whole drag back: the picture is the one before it, and
+  // with nothing left unsaved File, Exit closes at once.
+  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
+  xdo({QStringLiteral("key"), QStringLiteral("ctrl+z")});
+  const QImage undone = displayArea(photograph(QStringLiteral("undone.png")));
+  EXPECT_EQ(undone, beforeDrag) << "the picture after Ctrl+Z differs from the one before the drag";
+  xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+  xdo({QStringLiteral("key"), QStringLiteral("x")});
+  ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit, or asked to save";
+  EXPECT_EQ(x.App().exitCode(), 0);
 }

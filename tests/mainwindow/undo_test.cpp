@@ -184,6 +184,28 @@ TEST_F(UndoTest, OpeningAndClosingEndTheHistory) {
   window_->Undo1Click();  // nothing to act on
 }
 
+TEST_F(UndoTest, AnotherPieceModeEndsTheHistory) {
+  // The kept values belong to pieces that are formed anew from the file.
+  window_->Flip1Click();
+  window_->Invert1Click();
+  window_->Undo1Click();
+  ASSERT_TRUE(window_->Undo1->isEnabled());
+  ASSERT_TRUE(window_->Redo1->isEnabled());
+  prompts_.QueueSaveChanges(SaveChangesAnswer::No);
+  window_->PiecesbyIsland1->trigger();
+  ASSERT_EQ(window_->Document->Pieces(), PieceMode::Islands);
+  EXPECT_EQ(window_->History.StepCount(), 0u);
+  EXPECT_FALSE(window_->Undo1->isEnabled());
+  EXPECT_FALSE(window_->Redo1->isEnabled());
+  EXPECT_FALSE(window_->Modified);
+  // The first step of the new pieces is undone to the file's state.
+  const std::vector<uint64_t> read = Values();
+  window_->Flip1Click();
+  window_->Undo1Click();
+  EXPECT_EQ(Values(), read);
+  EXPECT_FALSE(window_->Modified);
+}
+
 TEST_F(UndoTest, ClearingTheHistoryKeepsUnsavedChangesUnsaved) {
   window_->Flip1Click();
   window_->ClearHistory();
