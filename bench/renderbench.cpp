@@ -1,7 +1,8 @@
 // skein-renderbench FILE.obj [--repeat N]
 // Times the main window's full RenderView at 1000 x 1000 on one thread, on
-// two and on every core, and one drag step of a single piece, each against a
-// plain loop that converts corners to pixels.
+// two and on every core, a zoom and a pan step, a whole-map flip with its
+// undo and redo, and one drag step of a single piece, each against a plain
+// loop that converts corners to pixels.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -18,6 +19,7 @@
 #include "document/objfile.h"
 #include "document/parallel.h"
 #include "mainwindow/tmform.h"
+#include "mainwindow/viewplacement.h"
 #include "platform/scriptedprompts.h"
 
 namespace {
@@ -100,6 +102,38 @@ int main(int argc, char** argv) {
   }
   LimitWorkerThreads(0);
   const double render = renders.front().second;
+  const double renderAll = renders.back().second;
+
+  // A view step on every core: a wheel notch in and out about the middle,
+  // a pixel of pan there and back. Each should cost one render.
+  bool in = true;
+  const double zoomStep = Best(repeat, [&] {
+    window.ZoomView(in ? kZoomStep : 1 / kZoomStep, 500, 500);
+    in = !in;
+  });
+  int panDir = 1;
+  const double panStep = Best(repeat, [&] {
+    window.PanView(panDir, 0);
+    panDir = -panDir;
+  });
+  window.ResetView1Click();
+  // A whole-map flip from the Edit menu, its undo and its redo: the values
+  // kept or exchanged, then one render. Each round ends undone, so the
+  // history holds one step.
+  double flipClick = 1e300, undoClick = 1e300, redoClick = 1e300;
+  for (int r = 0; r < repeat; ++r) {
+    const auto t0 = Clock::now();
+    window.Flip1Click();
+    const auto t1 = Clock::now();
+    window.Undo1Click();
+    const auto t2 = Clock::now();
+    window.Redo1Click();
+    const auto t3 = Clock::now();
+    window.Undo1Click();
+    flipClick = std::min(flipClick, Seconds(t1 - t0));
+    undoClick = std::min(undoClick, Seconds(t2 - t1));
+    redoClick = std::min(redoClick, Seconds(t3 - t2));
+  }
 
   // The piece of median size, dragged by its middle a pixel at a time.
   std::vector<size_t> order(doc.GroupCount());
@@ -141,6 +175,16 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.3f %10.2f   (%.2f x as fast as 1 thread)\n", label, seconds * 1e3, seconds / plainAll,
                 render / seconds);
   }
+  std::printf("%-34s %10.3f %10.2f   (%.2f x the full render)\n", "zoom step (wheel notch)", zoomStep * 1e3,
+              zoomStep / plainAll, zoomStep / renderAll);
+  std::printf("%-34s %10.3f %10.2f   (%.2f x the full render)\n", "pan step (one pixel)", panStep * 1e3,
+              panStep / plainAll, panStep / renderAll);
+  std::printf("%-34s %10.3f %10.2f   (%.2f x the full render)\n", "Flip1Click (whole map)", flipClick * 1e3,
+              flipClick / plainAll, flipClick / renderAll);
+  std::printf("%-34s %10.3f %10.2f   (%.2f x Flip1Click)\n", "Undo1Click", undoClick * 1e3, undoClick / plainAll,
+              undoClick / flipClick);
+  std::printf("%-34s %10.3f %10.2f   (%.2f x Flip1Click)\n", "Redo1Click", redoClick * 1e3, redoClick / plainAll,
+              redoClick / flipClick);
   std::printf("piece %s: %zu corners; %d drag steps%s\n", piece.Name.c_str(), piece.CornerCount(), steps,
               feedback ? "" : " (no drag feedback shown!)");
   std::printf("%-34s %10.4f %10.2f\n", "plain loop, the piece's corners", plainPiece * 1e3, plainPiece / plainAll);
