@@ -289,8 +289,7 @@ Pieces:
 
 Operations:
   --select NAME        select the piece NAME (a group, object or island name,
-                       letter case ignored); "" or a name that no piece has
-                       selects the entire UV
+                       letter case ignored); "" selects the entire UV
   --flip               mirror left to right about the selection's centre
   --invert             mirror upside down about the selection's centre
   --rotate-right       quarter turn clockwise about the selection's centre
@@ -340,17 +339,20 @@ Options:
   --help               print this help and exit
   --version            print the version and exit
 
-A failing operation stops the run; nothing after it is done or saved. Every
-NAME of --hide and --show must name a group of INPUT.obj, and every
---template file must be able to hold its drawing; both are checked before
-any operation runs.
+A failing operation stops the run; nothing after it is done or saved. An
+edit whose result would not be finite (a texture coordinate that overflowed
+a double when it was read, or an edit that would overflow one) is refused,
+changes nothing and fails the run. Every NAME of --select (but ""), --hide
+and --show must name a group of INPUT.obj, and every --template file must
+be able to hold its drawing; both are checked before any operation runs.
 Problems met while reading are printed to standard error as FILE:LINE: text.
 
-Exit status: 0 success; 1 usage error, a --hide or --show NAME that no
-group has, or a --transparent template in a format without transparency;
-2 a file cannot be opened, is binary, does not fit in memory or changed
-while it was read; 3 --infuse found the files not similar; 4 a file (a
-template or standard output included) cannot be written, or memory ran out.
+Exit status: 0 success; 1 usage error, a --select, --hide or --show NAME
+that no group has, or a --transparent template in a format without
+transparency; 2 a file cannot be opened, is binary, does not fit in memory
+or changed while it was read; 3 --infuse found the files not similar; 4 a
+file (a template or standard output included) cannot be written, or memory
+ran out; 5 an edit was refused.
 )";
 }
 

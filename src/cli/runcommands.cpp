@@ -95,17 +95,41 @@ int PrintInfo(OBJFile& doc, std::FILE* out, std::FILE* err) {
   return kExitCannotWrite;
 }
 
-// Every --hide and --show name must be a group of the document; checked
-// before the first operation, so that a typing error writes nothing.
+// Every --select, --hide and --show name must be a group of the document
+// ("" selects the entire UV); checked before the first operation, so that a
+// typing error moves and writes nothing.
 int CheckGroupNames(const OBJFile& doc, const CommandLine& line, std::FILE* err) {
   for (const Operation& op : line.Operations) {
-    if (op.Kind != OperationKind::Hide && op.Kind != OperationKind::Show) continue;
-    if (doc.FindGroup(op.Argument) != nullptr) continue;
-    const char* option = op.Kind == OperationKind::Hide ? "--hide" : "--show";
+    const bool named = op.Kind == OperationKind::Hide || op.Kind == OperationKind::Show ||
+                       (op.Kind == OperationKind::Select && !op.Argument.empty());
+    if (!named || doc.FindGroup(op.Argument) != nullptr) continue;
+    const char* option = op.Kind == OperationKind::Hide ? "--hide" : op.Kind == OperationKind::Show ? "--show" : "--select";
     PrintLine(err, std::string(option) + ": no group is named '" + op.Argument + "'");
     return kExitUsage;
   }
   return kExitOk;
+}
+
+// The option of an edit, as the user gave it.
+const char* EditOption(OperationKind kind) {
+  switch (kind) {
+    case OperationKind::Flip: return "--flip";
+    case OperationKind::Invert: return "--invert";
+    case OperationKind::RotateRight: return "--rotate-right";
+    case OperationKind::RotateLeft: return "--rotate-left";
+    case OperationKind::Shrink: return "--shrink";
+    case OperationKind::Double: return "--double";
+    case OperationKind::Tile: return "--tile";
+    case OperationKind::Expand: return "--expand";
+    case OperationKind::SetBounds: return "--set-bounds";
+    default: return "an edit";
+  }
+}
+
+int EditReporting(const EditResult& result, OperationKind kind, std::FILE* err) {
+  if (result) return kExitOk;
+  PrintLine(err, std::string(EditOption(kind)) + " was refused: " + RefusalReason(result));
+  return kExitRefused;
 }
 
 // The selected group, and only it, carries the flag that draws it red.
@@ -160,7 +184,7 @@ int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
     int status = kExitOk;
     switch (op.Kind) {
       case OperationKind::Select:
-        // FindGroup gives none for "" and unknown names: the entire UV.
+        // FindGroup gives none for "", the entire UV; other names were checked.
         Select(selection, doc.FindGroup(op.Argument));
         break;
       case OperationKind::Hide:
@@ -173,31 +197,32 @@ int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
         status = Template(doc, op, line.Size, err);
         break;
       case OperationKind::Flip:
-        FlipSelection(doc, selection);
+        status = EditReporting(FlipSelection(doc, selection), op.Kind, err);
         break;
       case OperationKind::Invert:
-        InvertSelection(doc, selection);
+        status = EditReporting(InvertSelection(doc, selection), op.Kind, err);
         break;
       case OperationKind::RotateRight:
-        RotateSelectionRight(doc, selection);
+        status = EditReporting(RotateSelectionRight(doc, selection), op.Kind, err);
         break;
       case OperationKind::RotateLeft:
-        RotateSelectionLeft(doc, selection);
+        status = EditReporting(RotateSelectionLeft(doc, selection), op.Kind, err);
         break;
       case OperationKind::Shrink:
-        ShrinkSelection(doc, selection);
+        status = EditReporting(ShrinkSelection(doc, selection), op.Kind, err);
         break;
       case OperationKind::Double:
-        DoubleSelection(doc, selection);
+        status = EditReporting(DoubleSelection(doc, selection), op.Kind, err);
         break;
       case OperationKind::Tile:
-        TileMap(doc);
+        status = EditReporting(TileMap(doc), op.Kind, err);
         break;
       case OperationKind::Expand:
-        ExpandMap(doc);
+        status = EditReporting(ExpandMap(doc), op.Kind, err);
         break;
       case OperationKind::SetBounds:
-        SetSelectionBounds(doc, selection, op.Box[0], op.Box[1], op.Box[2], op.Box[3]);
+        status = EditReporting(SetSelectionBounds(doc, selection, op.Box[0], op.Box[1], op.Box[2], op.Box[3]),
+                               op.Kind, err);
         break;
       case OperationKind::Infuse:
         status = Infuse(doc, op.Argument, err);

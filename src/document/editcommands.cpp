@@ -6,61 +6,59 @@
 // consulted, so a group without corners passes zeros, which its operations
 // ignore because it has no corners to move.
 
-void FlipSelection(OBJFile& doc, OBJGroup* selection) {
-  if (selection == nullptr) {
-    doc.Flip();
-    return;
+EditResult EditOutcome(const OBJFile& doc, const OBJGroup* selection, bool done) {
+  if (done) return {};
+  return {false, doc.FirstNonFiniteLine(selection)};
+}
+
+std::string RefusalReason(const EditResult& result) {
+  std::string reason = "the result would not be finite";
+  if (result.OffendingLine >= 0) {
+    reason += " (line " + std::to_string(static_cast<long long>(result.OffendingLine) + 1) +
+              " holds a texture coordinate out of the double range)";
   }
+  return reason;
+}
+
+EditResult FlipSelection(OBJFile& doc, OBJGroup* selection) {
+  if (selection == nullptr) return EditOutcome(doc, nullptr, doc.Flip());
   const UVBounds b = selection->GetBounds();
-  selection->Flip(b.MinU, b.MaxU);
+  return EditOutcome(doc, selection, selection->Flip(b.MinU, b.MaxU));
 }
 
-void InvertSelection(OBJFile& doc, OBJGroup* selection) {
-  if (selection == nullptr) {
-    doc.Invert();
-    return;
-  }
+EditResult InvertSelection(OBJFile& doc, OBJGroup* selection) {
+  if (selection == nullptr) return EditOutcome(doc, nullptr, doc.Invert());
   const UVBounds b = selection->GetBounds();
-  selection->Invert(b.MinV, b.MaxV);
+  return EditOutcome(doc, selection, selection->Invert(b.MinV, b.MaxV));
 }
 
-void RotateSelectionRight(OBJFile& doc, OBJGroup* selection) {
-  if (selection == nullptr) {
-    doc.RotateRight();
-    return;
-  }
+EditResult RotateSelectionRight(OBJFile& doc, OBJGroup* selection) {
+  if (selection == nullptr) return EditOutcome(doc, nullptr, doc.RotateRight());
   const UVBounds b = selection->GetBounds();
-  selection->RotateRight((b.MinU + b.MaxU) * 0.5, (b.MinV + b.MaxV) * 0.5);
+  return EditOutcome(doc, selection, selection->RotateRight((b.MinU + b.MaxU) * 0.5, (b.MinV + b.MaxV) * 0.5));
 }
 
-void RotateSelectionLeft(OBJFile& doc, OBJGroup* selection) {
-  if (selection == nullptr) {
-    doc.RotateLeft();
-    return;
-  }
+EditResult RotateSelectionLeft(OBJFile& doc, OBJGroup* selection) {
+  if (selection == nullptr) return EditOutcome(doc, nullptr, doc.RotateLeft());
   const UVBounds b = selection->GetBounds();
-  selection->RotateLeft((b.MinU + b.MaxU) * 0.5, (b.MinV + b.MaxV) * 0.5);
+  return EditOutcome(doc, selection, selection->RotateLeft((b.MinU + b.MaxU) * 0.5, (b.MinV + b.MaxV) * 0.5));
 }
 
-void ScaleSelection(OBJFile& doc, OBJGroup* selection, double su, double sv) {
-  if (selection == nullptr)
-    doc.Scale(su, sv);
-  else
-    selection->Scale(su, sv);
+EditResult ScaleSelection(OBJFile& doc, OBJGroup* selection, double su, double sv) {
+  if (selection == nullptr) return EditOutcome(doc, nullptr, doc.Scale(su, sv));
+  return EditOutcome(doc, selection, selection->Scale(su, sv));
 }
 
-void ShrinkSelection(OBJFile& doc, OBJGroup* selection) { ScaleSelection(doc, selection, 0.5, 0.5); }
+EditResult ShrinkSelection(OBJFile& doc, OBJGroup* selection) { return ScaleSelection(doc, selection, 0.5, 0.5); }
 
-void DoubleSelection(OBJFile& doc, OBJGroup* selection) { ScaleSelection(doc, selection, 2.0, 2.0); }
+EditResult DoubleSelection(OBJFile& doc, OBJGroup* selection) { return ScaleSelection(doc, selection, 2.0, 2.0); }
 
-void TileMap(OBJFile& doc) { doc.Tile(); }
+EditResult TileMap(OBJFile& doc) { return EditOutcome(doc, nullptr, doc.Tile()); }
 
-void ExpandMap(OBJFile& doc) { doc.SetBounds(0.0, 0.0, 1.0, 1.0); }
+EditResult ExpandMap(OBJFile& doc) { return EditOutcome(doc, nullptr, doc.SetBounds(0.0, 0.0, 1.0, 1.0)); }
 
-void SetSelectionBounds(OBJFile& doc, OBJGroup* selection, double minU, double minV,
-                        double maxU, double maxV) {
-  if (selection == nullptr)
-    doc.SetBounds(minU, minV, maxU, maxV);
-  else
-    selection->SetBounds(minU, minV, maxU, maxV);
+EditResult SetSelectionBounds(OBJFile& doc, OBJGroup* selection, double minU, double minV,
+                              double maxU, double maxV) {
+  if (selection == nullptr) return EditOutcome(doc, nullptr, doc.SetBounds(minU, minV, maxU, maxV));
+  return EditOutcome(doc, selection, selection->SetBounds(minU, minV, maxU, maxV));
 }

@@ -120,13 +120,15 @@ class OBJGroup {
 
   void ResetBounds();
   UVBounds GetBounds();
-  void Move(double du, double dv);
-  void Scale(double su, double sv);
-  void Flip(double lo, double hi);
-  void Invert(double lo, double hi);
-  void RotateRight(double cu, double cv);
-  void RotateLeft(double cu, double cv);
-  void SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV);
+  // Each edit returns false when it was refused because its result would not
+  // be finite; a refused edit changes nothing.
+  bool Move(double du, double dv);
+  bool Scale(double su, double sv);
+  bool Flip(double lo, double hi);
+  bool Invert(double lo, double hi);
+  bool RotateRight(double cu, double cv);
+  bool RotateLeft(double cu, double cv);
+  bool SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV);
   bool Contains(double u, double v);
   void Draw(UVCanvas& canvas, const ViewTransform& view) const;
   void Draw(UVCanvas& canvas, const PixelRect& rect) const { Draw(canvas, ViewTransform::Fit(rect)); }
@@ -145,6 +147,8 @@ class OBJGroup {
   // Move and Scale without the finiteness check, keeping a valid cache in step.
   void MoveValues(double du, double dv);
   void ScaleValues(double su, double sv);
+  // Whether SetBounds into the box keeps every value finite.
+  bool FitsFinite(double nMinU, double nMinV, double nMaxU, double nMaxV);
 
   OBJFile* doc_;
   FlatArray<uint32_t> faces_;    // face numbers of the document, file order
@@ -242,16 +246,21 @@ class OBJFile {
   // The bytes SaveToFile writes.
   std::string SaveToString() const;
 
-  // --- Whole-map geometry (every group, hidden ones included).
+  // --- Whole-map geometry (every group, hidden ones included). Each edit
+  // returns false when it was refused, every group unchanged, because its
+  // result would not be finite.
   UVBounds GetBounds();
-  void Move(double du, double dv);
-  void Scale(double su, double sv);
-  void Flip();
-  void Invert();
-  void RotateRight();
-  void RotateLeft();
-  void SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV);
-  void Tile();
+  bool Move(double du, double dv);
+  bool Scale(double su, double sv);
+  bool Flip();
+  bool Invert();
+  bool RotateRight();
+  bool RotateLeft();
+  bool SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV);
+  bool Tile();
+  // The line index of the first `vt` line whose value, as the group (or,
+  // for none, any group) holds it, is not finite; -1 when there is none.
+  int32_t FirstNonFiniteLine(const OBJGroup* group) const;
 
   // Every visible group's faces, the selected group red, the others black;
   // the pen is black afterwards. Large models are drawn with WorkerThreads

@@ -143,63 +143,75 @@ void OBJGroup::ScaleValues(double su, double sv) {
   });
 }
 
-void OBJGroup::Move(double du, double dv) {
-  if (!MapsFinite(PeekBounds(), [=](OBJVertex& c) { c.U += du, c.V += dv; })) return;
+bool OBJGroup::Move(double du, double dv) {
+  if (!MapsFinite(PeekBounds(), [=](OBJVertex& c) { c.U += du, c.V += dv; })) return false;
   MoveValues(du, dv);
+  return true;
 }
 
-void OBJGroup::Scale(double su, double sv) {
-  if (!MapsFinite(PeekBounds(), [=](OBJVertex& c) { c.U *= su, c.V *= sv; })) return;
+bool OBJGroup::Scale(double su, double sv) {
+  if (!MapsFinite(PeekBounds(), [=](OBJVertex& c) { c.U *= su, c.V *= sv; })) return false;
   ScaleValues(su, sv);
+  return true;
 }
 
-void OBJGroup::Flip(double lo, double hi) {
+bool OBJGroup::Flip(double lo, double hi) {
   const double c = (lo + hi) * 0.5;
   auto mirror = [c](OBJVertex& p) { p.U = p.U + (c - p.U) * 2; };
-  if (!MapsFinite(PeekBounds(), mirror)) return;
+  if (!MapsFinite(PeekBounds(), mirror)) return false;
   ResetBounds();
   ForEachValue(mirror);
+  return true;
 }
 
-void OBJGroup::Invert(double lo, double hi) {
+bool OBJGroup::Invert(double lo, double hi) {
   const double c = (lo + hi) * 0.5;
   auto mirror = [c](OBJVertex& p) { p.V = p.V + (c - p.V) * 2; };
-  if (!MapsFinite(PeekBounds(), mirror)) return;
+  if (!MapsFinite(PeekBounds(), mirror)) return false;
   ResetBounds();
   ForEachValue(mirror);
+  return true;
 }
 
-void OBJGroup::RotateRight(double cu, double cv) {
+bool OBJGroup::RotateRight(double cu, double cv) {
   auto turn = [cu, cv](OBJVertex& p) { p.RotateRight(cu, cv); };
-  if (!MapsFinite(PeekBounds(), turn)) return;
+  if (!MapsFinite(PeekBounds(), turn)) return false;
   ResetBounds();
   ForEachValue(turn);
+  return true;
 }
 
-void OBJGroup::RotateLeft(double cu, double cv) {
+bool OBJGroup::RotateLeft(double cu, double cv) {
   auto turn = [cu, cv](OBJVertex& p) { p.RotateLeft(cu, cv); };
-  if (!MapsFinite(PeekBounds(), turn)) return;
+  if (!MapsFinite(PeekBounds(), turn)) return false;
   ResetBounds();
   ForEachValue(turn);
+  return true;
 }
 
-void OBJGroup::SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV) {
+bool OBJGroup::FitsFinite(double nMinU, double nMinV, double nMaxU, double nMaxV) {
+  const UVBounds b = GetBounds();
+  if (!b.Valid) return true;
+  const double su = FitFactor(nMaxU - nMinU, b.MaxU - b.MinU);
+  const double sv = FitFactor(nMaxV - nMinV, b.MaxV - b.MinV);
+  return MapsFinite(b, [&](OBJVertex& c) {
+    c.U = (c.U + -b.MinU) * su + nMinU;
+    c.V = (c.V + -b.MinV) * sv + nMinV;
+  });
+}
+
+bool OBJGroup::SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV) {
   UVBounds b = GetBounds();
   if (!b.Valid) {
     ResetBounds();
-    return;
+    return true;
   }
-  const double su = FitFactor(nMaxU - nMinU, b.MaxU - b.MinU);
-  const double sv = FitFactor(nMaxV - nMinV, b.MaxV - b.MinV);
-  auto fit = [&](OBJVertex& c) {
-    c.U = (c.U + -b.MinU) * su + nMinU;
-    c.V = (c.V + -b.MinV) * sv + nMinV;
-  };
-  if (!MapsFinite(b, fit)) return;
+  if (!FitsFinite(nMinU, nMinV, nMaxU, nMaxV)) return false;
   MoveValues(-b.MinU, -b.MinV);
-  ScaleValues(su, sv);
+  ScaleValues(FitFactor(nMaxU - nMinU, b.MaxU - b.MinU), FitFactor(nMaxV - nMinV, b.MaxV - b.MinV));
   MoveValues(nMinU, nMinV);
   ResetBounds();
+  return true;
 }
 
 bool OBJGroup::Contains(double u, double v) {
@@ -223,82 +235,111 @@ bool OBJFile::EveryGroupMapsFinite(Map map) const {
   return true;
 }
 
-void OBJFile::Move(double du, double dv) {
-  if (!EveryGroupMapsFinite([=](OBJVertex& c) { c.U += du, c.V += dv; })) return;
+bool OBJFile::Move(double du, double dv) {
+  if (!EveryGroupMapsFinite([=](OBJVertex& c) { c.U += du, c.V += dv; })) return false;
   for (auto& g : groups_) g->MoveValues(du, dv);
+  return true;
 }
 
-void OBJFile::Scale(double su, double sv) {
-  if (!EveryGroupMapsFinite([=](OBJVertex& c) { c.U *= su, c.V *= sv; })) return;
+bool OBJFile::Scale(double su, double sv) {
+  if (!EveryGroupMapsFinite([=](OBJVertex& c) { c.U *= su, c.V *= sv; })) return false;
   for (auto& g : groups_) g->ScaleValues(su, sv);
+  return true;
 }
 
-void OBJFile::Flip() {
+bool OBJFile::Flip() {
   UVBounds b = GetBounds();
-  if (!b.Valid) return;
+  if (!b.Valid) return true;
   const double c = (b.MinU + b.MaxU) * 0.5;
-  if (!EveryGroupMapsFinite([c](OBJVertex& p) { p.U = p.U + (c - p.U) * 2; })) return;
+  if (!EveryGroupMapsFinite([c](OBJVertex& p) { p.U = p.U + (c - p.U) * 2; })) return false;
   for (auto& g : groups_) g->Flip(b.MinU, b.MaxU);
+  return true;
 }
 
-void OBJFile::Invert() {
+bool OBJFile::Invert() {
   UVBounds b = GetBounds();
-  if (!b.Valid) return;
+  if (!b.Valid) return true;
   const double c = (b.MinV + b.MaxV) * 0.5;
-  if (!EveryGroupMapsFinite([c](OBJVertex& p) { p.V = p.V + (c - p.V) * 2; })) return;
+  if (!EveryGroupMapsFinite([c](OBJVertex& p) { p.V = p.V + (c - p.V) * 2; })) return false;
   for (auto& g : groups_) g->Invert(b.MinV, b.MaxV);
+  return true;
 }
 
-void OBJFile::RotateRight() {
+bool OBJFile::RotateRight() {
   UVBounds b = GetBounds();
-  if (!b.Valid) return;
+  if (!b.Valid) return true;
   const double cu = (b.MinU + b.MaxU) * 0.5;
   const double cv = (b.MinV + b.MaxV) * 0.5;
-  if (!EveryGroupMapsFinite([=](OBJVertex& p) { p.RotateRight(cu, cv); })) return;
+  if (!EveryGroupMapsFinite([=](OBJVertex& p) { p.RotateRight(cu, cv); })) return false;
   for (auto& g : groups_) g->RotateRight(cu, cv);
+  return true;
 }
 
-void OBJFile::RotateLeft() {
+bool OBJFile::RotateLeft() {
   UVBounds b = GetBounds();
-  if (!b.Valid) return;
+  if (!b.Valid) return true;
   const double cu = (b.MinU + b.MaxU) * 0.5;
   const double cv = (b.MinV + b.MaxV) * 0.5;
-  if (!EveryGroupMapsFinite([=](OBJVertex& p) { p.RotateLeft(cu, cv); })) return;
+  if (!EveryGroupMapsFinite([=](OBJVertex& p) { p.RotateLeft(cu, cv); })) return false;
   for (auto& g : groups_) g->RotateLeft(cu, cv);
+  return true;
 }
 
-void OBJFile::SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV) {
+bool OBJFile::SetBounds(double nMinU, double nMinV, double nMaxU, double nMaxV) {
   UVBounds b = GetBounds();
-  if (!b.Valid) return;
+  if (!b.Valid) return true;
   const double su = FitFactor(nMaxU - nMinU, b.MaxU - b.MinU);
   const double sv = FitFactor(nMaxV - nMinV, b.MaxV - b.MinV);
   if (!EveryGroupMapsFinite([&](OBJVertex& c) {
         c.U = (c.U + -b.MinU) * su + nMinU;
         c.V = (c.V + -b.MinV) * sv + nMinV;
       })) {
-    return;
+    return false;
   }
   // Move and Scale keep every group's cache in step; nothing to reset.
   for (auto& g : groups_) g->MoveValues(-b.MinU, -b.MinV);
   for (auto& g : groups_) g->ScaleValues(su, sv);
   for (auto& g : groups_) g->MoveValues(nMinU, nMinV);
+  return true;
 }
 
-void OBJFile::Tile() {
+bool OBJFile::Tile() {
   const size_t n = groups_.size();
   const size_t k = static_cast<size_t>(std::floor(std::sqrt(static_cast<double>(n)) + 1.0));
   const double cell = 1.0 / static_cast<double>(k);
-  double u = 0.0;
-  double v = 0.0;
-  size_t inRow = 0;
-  for (auto& g : groups_) {
-    g->SetBounds(u, v, u + cell, v + cell);
-    u = u + cell;
-    // The row is counted: k cells need not sum to exactly 1.0 in doubles.
-    if (++inRow == k) {
-      inRow = 0;
-      u = 0.0;
-      v = v + cell;
+  // Calls fit(group, u, v) with each group's cell, in list order.
+  auto eachCell = [&](auto fit) {
+    double u = 0.0;
+    double v = 0.0;
+    size_t inRow = 0;
+    for (auto& g : groups_) {
+      if (!fit(*g, u, v)) return false;
+      u = u + cell;
+      // The row is counted: k cells need not sum to exactly 1.0 in doubles.
+      if (++inRow == k) {
+        inRow = 0;
+        u = 0.0;
+        v = v + cell;
+      }
     }
+    return true;
+  };
+  // Every group moves or none does.
+  if (!eachCell([cell](OBJGroup& g, double u, double v) { return g.FitsFinite(u, v, u + cell, v + cell); }))
+    return false;
+  eachCell([cell](OBJGroup& g, double u, double v) { return g.SetBounds(u, v, u + cell, v + cell); });
+  return true;
+}
+
+int32_t OBJFile::FirstNonFiniteLine(const OBJGroup* group) const {
+  const uint32_t begin = group != nullptr ? group->valueBegin_ : 0;
+  const uint32_t end = group != nullptr ? group->valueEnd_ : static_cast<uint32_t>(values_.size());
+  int32_t first = -1;
+  for (uint32_t i = begin; i < end; ++i) {
+    const OBJVertex& c = values_[i];
+    if (std::isfinite(c.U) && std::isfinite(c.V)) continue;
+    const int32_t line = texCoords_[valueTexCoord_[i]].line;
+    if (first < 0 || line < first) first = line;
   }
+  return first;
 }

@@ -15,8 +15,18 @@ void TSkeinview::Edit1Click() {
   UpdateUndoItems();
 }
 
-// Set even when nothing moved (a selection or a map without corners).
-void TSkeinview::FinishChange(const std::string& caption, std::optional<UVSnapshot> before) {
+void TSkeinview::ReportRefusal(const std::string& caption, const EditResult& result) {
+  prompts_.ShowMessage(QString::fromUtf8(caption + " was refused: " + RefusalReason(result) +
+                                              ". Nothing was changed."));
+}
+
+// Recorded even when nothing moved (a selection or a map without corners).
+void TSkeinview::FinishChange(const std::string& caption, std::optional<UVSnapshot> before,
+                              const EditResult& result) {
+  if (!result) {
+    ReportRefusal(caption, result);
+    return;
+  }
   RecordStep(caption, std::move(before));
   RefreshPositionTool();
   RenderView();
@@ -26,29 +36,29 @@ void TSkeinview::FinishChange(const std::string& caption, std::optional<UVSnapsh
 void TSkeinview::Flip1Click() {
   if (!Document) return;
   auto before = KeepValues(Selection);
-  FlipSelection(*Document, Selection);
-  FinishChange("Flip Left/Right", std::move(before));
+  const EditResult result = FlipSelection(*Document, Selection);
+  FinishChange("Flip Left/Right", std::move(before), result);
 }
 
 void TSkeinview::Invert1Click() {
   if (!Document) return;
   auto before = KeepValues(Selection);
-  InvertSelection(*Document, Selection);
-  FinishChange("Invert Up/Down", std::move(before));
+  const EditResult result = InvertSelection(*Document, Selection);
+  FinishChange("Invert Up/Down", std::move(before), result);
 }
 
 void TSkeinview::RotateRight1Click() {
   if (!Document) return;
   auto before = KeepValues(Selection);
-  RotateSelectionRight(*Document, Selection);
-  FinishChange("Rotate Right", std::move(before));
+  const EditResult result = RotateSelectionRight(*Document, Selection);
+  FinishChange("Rotate Right", std::move(before), result);
 }
 
 void TSkeinview::RotateLeft1Click() {
   if (!Document) return;
   auto before = KeepValues(Selection);
-  RotateSelectionLeft(*Document, Selection);
-  FinishChange("Rotate Left", std::move(before));
+  const EditResult result = RotateSelectionLeft(*Document, Selection);
+  FinishChange("Rotate Left", std::move(before), result);
 }
 
 void TSkeinview::ShrinkBoth1Click() { ScaleSelection(0.5, 0.5); }
@@ -58,22 +68,22 @@ void TSkeinview::DoubleinSize1Click() { ScaleSelection(2, 2); }
 void TSkeinview::ScaleSelection(double su, double sv) {
   if (!Document) return;
   auto before = KeepValues(Selection);
-  ::ScaleSelection(*Document, Selection, su, sv);
-  FinishChange(su < 1 ? "Shrink in Half" : su > 1 ? "Double in Size" : "Scale", std::move(before));
+  const EditResult result = ::ScaleSelection(*Document, Selection, su, sv);
+  FinishChange(su < 1 ? "Shrink in Half" : su > 1 ? "Double in Size" : "Scale", std::move(before), result);
 }
 
 void TSkeinview::Tile1Click() {
   if (!Document) return;
   auto before = KeepValues(nullptr);
-  TileMap(*Document);
-  FinishChange("Tile", std::move(before));
+  const EditResult result = TileMap(*Document);
+  FinishChange("Tile", std::move(before), result);
 }
 
 void TSkeinview::Expand1Click() {
   if (!Document) return;
   auto before = KeepValues(nullptr);
-  ExpandMap(*Document);
-  FinishChange("Expand UV to Fit", std::move(before));
+  const EditResult result = ExpandMap(*Document);
+  FinishChange("Expand UV to Fit", std::move(before), result);
 }
 
 void TSkeinview::SelectentireUV1Click() {

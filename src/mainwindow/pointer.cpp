@@ -116,6 +116,7 @@ void TSkeinview::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
   if (button != Qt::LeftButton) return;
   Dragging = false;
   dragMoved_ = false;
+  dragRefusal_.reset();
   if (!Document) return;
   // Searching from the selection keeps a pressed selected piece selected.
   SelectGroupAt(Selection, x, y);
@@ -166,8 +167,12 @@ void TSkeinview::DragStep(int x, int y) {
   const double dv = -((y - LastY) / view.ScaleY);
   const UVBounds before = Selection->GetBounds();
   const DragBounds moved = DragZone(Grab, {before.MinU, before.MinV, before.MaxU, before.MaxV}, du, dv);
-  Selection->SetBounds(moved.MinU, moved.MinV, moved.MaxU, moved.MaxV);
-  dragMoved_ = true;
+  if (Selection->SetBounds(moved.MinU, moved.MinV, moved.MaxU, moved.MaxV)) {
+    dragMoved_ = true;
+  } else if (!dragRefusal_) {
+    // Reported once, on release: a message box amid the drag would end it.
+    dragRefusal_ = EditOutcome(*Document, Selection, false);
+  }
   if (PositionForm != nullptr && PositionForm->isVisible()) RefreshPositionTool();
   Selection->Draw(screen, view);
   const UVBounds after = Selection->GetBounds();
@@ -180,6 +185,18 @@ void TSkeinview::DragStep(int x, int y) {
 
 void TSkeinview::FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
   if (button != Qt::LeftButton || !Document) return;
+  FinishDrag(x, y);
+  if (dragRefusal_) {
+    const EditResult refused = *dragRefusal_;
+    dragRefusal_.reset();
+    // The feedback of the refused steps comes off.
+    RenderView();
+    DisplayArea->update();
+    ReportRefusal(dragCaption_, refused);
+  }
+}
+
+void TSkeinview::FinishDrag(int x, int y) {
   if (x == PressX && y == PressY) {
     // A click without movement steps on to the next piece under the pointer.
     const bool moved = Dragging && dragMoved_;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "document/editcommands.h"
 #include "document/piecemode.h"
 #include "document/uvcanvas.h"
 #include "document/uvhistory.h"
@@ -273,8 +274,11 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void FormShow();
   bool FormCloseQuery();
   // The closing steps of a change of coordinates: the change is recorded as
-  // one step named caption, holding the values from before it.
-  void FinishChange(const std::string& caption, std::optional<UVSnapshot> before);
+  // one step named caption, holding the values from before it. A refused
+  // edit changed nothing: it is only reported.
+  void FinishChange(const std::string& caption, std::optional<UVSnapshot> before, const EditResult& result);
+  // One message box saying that the edit named caption was refused, and why.
+  void ReportRefusal(const std::string& caption, const EditResult& result);
   // The values of target (null: every group) before a change, or none when
   // the history could not keep them.
   std::optional<UVSnapshot> KeepValues(const OBJGroup* target);
@@ -287,6 +291,8 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void AddRecentFile(const QString& path);
   void EndDragFeedback();
   void DragStep(int x, int y);
+  // The release of the button at (x, y): a click steps on, a drag is recorded.
+  void FinishDrag(int x, int y);
   // Selects, in the view and the Visibility tool, the group GroupAt finds
   // under (x, y) searching from start, or the entire UV when there is none.
   void SelectGroupAt(OBJGroup* start, int x, int y);
@@ -321,6 +327,8 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   // The selection's values at the drag's first step, and the step's name.
   std::optional<UVSnapshot> dragBefore_;
   std::string dragCaption_;
+  // The first drag step of this drag that was refused; reported on release.
+  std::optional<EditResult> dragRefusal_;
   bool borderSingle_ = false;
   // A pan runs from a press that StartsPan to the release of that button.
   bool panning_ = false;

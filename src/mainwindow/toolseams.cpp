@@ -87,8 +87,12 @@ void TSkeinview::SetGroupVisible(const std::string& name, bool visible) {
 void TSkeinview::ApplyPositionTool() {
   if (!Document || PositionForm == nullptr) return;
   auto before = KeepValues(Selection);
-  SetSelectionBounds(*Document, Selection, PositionForm->BoundLeft, PositionForm->BoundTop,
-                     PositionForm->BoundRight, PositionForm->BoundBottom);
+  const EditResult result = SetSelectionBounds(*Document, Selection, PositionForm->BoundLeft, PositionForm->BoundTop,
+                                               PositionForm->BoundRight, PositionForm->BoundBottom);
+  if (!result) {
+    ReportRefusal("Size/Position", result);
+    return;
+  }
   RecordStep("Size/Position", std::move(before));
   RenderView();
   DisplayArea->update();

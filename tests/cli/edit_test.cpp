@@ -118,17 +118,104 @@ TEST(CliEdit, SelectedGroupOperationsWorkAboutItsOwnBounds) {
   });
 }
 
-TEST(CliEdit, SelectionByNameIgnoresCaseAndUnknownOrEmptyMeansWholeMap) {
+TEST(CliEdit, SelectionByNameIgnoresCaseAndEmptyMeansWholeMap) {
   RunTable({
       {{"--select", "A", "--flip"},
        {{0.5, 0.125}, {0.25, 0.125}, {0.25, 0.375}, {0.5, 0.5}, {0.75, 0.5}, {0.75, 0.75}}},
       {{"--select", "bEE", "--rotate-right"},
        {{0.25, 0.125}, {0.5, 0.125}, {0.5, 0.375}, {0.5, 0.75}, {0.5, 0.5}, {0.75, 0.5}}},
-      {{"--select", "nosuch", "--flip"}, kWholeFlip},
       {{"--select", "", "--flip"}, kWholeFlip},
       {{"--select", "a", "--select", "", "--flip"}, kWholeFlip},
-      {{"--select", "a", "--select", "nosuch", "--flip"}, kWholeFlip},
   });
+}
+
+TEST(CliEdit, SelectingANameNoGroupHasExitsOneBeforeAnythingRuns) {
+  // A typing error must not turn into an edit of the whole map.
+  for (const std::vector<std::string>& operations : {
+           std::vector<std::string>{"--select", "nosuch", "--flip"},
+           {"--info", "--flip", "--select", "a", "--select", "Be", "--flip"},
+       }) {
+    const TempDir dir;
+    const std::string in = dir.Write("in.obj", kThreePieces);
+    const std::string out = dir.Path("out.obj");
+    std::vector<std::string> args{in};
+    args.insert(args.end(), operations.begin(), operations.end());
+    args.insert(args.end(), {"-o", out});
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "--select: no group is named '" + operations[operations.size() - 2] + "'\n");
+    EXPECT_EQ(r.Out, "") << "no operation runs, --info included";
+    EXPECT_FALSE(FileExists(out));
+  }
+}
+
+// Line 9 holds a U that overflows a double; only group "far" names it.
+constexpr std::string_view kOverflowing =
+    "v 0 0 0\n"
+    "vt 0.25 0.25\n"
+    "vt 0.5 0.25\n"
+    "vt 0.5 0.5\n"
+    "g a\n"
+    "f 1/1 1/2 1/3\n"
+    "g far\n"
+    "vt 0.75 0.75\n"
+    "vt 1e999 0.75\n"
+    "f 1/4 1/5 1/1\n";
+
+TEST(CliEdit, AnEditThatWouldNotBeFiniteIsRefusedWithExitFiveAndNothingAfterIt) {
+  const std::string overflowReason =
+      "the result would not be finite (line 9 holds a texture coordinate out of the double range)";
+  struct Case {
+    std::vector<std::string> operations;
+    std::string refused;  // the option named on stderr
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"--flip"}, "--flip", overflowReason},
+      {{"--invert"}, "--invert", overflowReason},
+      {{"--rotate-right"}, "--rotate-right", overflowReason},
+      {{"--rotate-left"}, "--rotate-left", overflowReason},
+      {{"--shrink"}, "--shrink", overflowReason},
+      {{"--double"}, "--double", overflowReason},
+      {{"--expand"}, "--expand", overflowReason},
+      {{"--set-bounds", "0,0,1,1"}, "--set-bounds", overflowReason},
+      {{"--select", "far", "--flip"}, "--flip", overflowReason},
+      // Tile moves every group or none, and "a" is finite.
+      {{"--select", "a", "--tile"}, "--tile", overflowReason},
+      // Finite values whose edit would overflow: no line to name.
+      {{"--select", "a", "--set-bounds", "0,0,1e307,1", "--double", "--double", "--double", "--double", "--double"},
+       "--double",
+       "the result would not be finite"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.operations) shown += "[" + a + "] ";
+    SCOPED_TRACE(shown);
+    const TempDir dir;
+    const std::string in = dir.Write("in.obj", kOverflowing);
+    const std::string out = dir.Path("out.obj");
+    const std::string target = dir.Write("target.obj", kThreePieces);
+    std::vector<std::string> args{in};
+    args.insert(args.end(), c.operations.begin(), c.operations.end());
+    args.insert(args.end(), {"--info", "--infuse", target, "-o", out});
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.Status, 5);
+    EXPECT_EQ(r.Err, in + ":9: texture coordinate is out of the double range\n" + c.refused +
+                         " was refused: " + c.reason + "\n");
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(FileExists(out));
+    EXPECT_EQ(ReadFile(target), kThreePieces);
+  }
+  // An edit of a group that holds only finite values goes ahead.
+  const TempDir dir;
+  const std::string in = dir.Write("in.obj", kOverflowing);
+  const std::string out = dir.Path("out.obj");
+  const CliResult r = RunCli({in, "--select", "a", "--flip", "-o", out});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  OBJFile back;
+  ASSERT_TRUE(back.Load(out));
+  EXPECT_EQ(back.FindGroup("a")->Face(0).UV(0).U, 0.5);
+  EXPECT_EQ(back.FindGroup("far")->Face(0).UV(2).U, 0.25);
 }
 
 TEST(CliEdit, GroupWithoutCornersIsLeftAsItWas) {

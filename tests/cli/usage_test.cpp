@@ -16,6 +16,7 @@ TEST(CliUsage, HelpGoesToStdoutAndSucceeds) {
                              "--fill OPACITY", "--fill-colours piece|single", "--line-colour RRGGBB",
                              "--selection-colour RRGGBB", "--all-pieces", "--pieces MODE"})
     EXPECT_NE(r.Out.find(option), std::string::npos) << option;
+  EXPECT_NE(r.Out.find("5 an edit was refused"), std::string::npos) << r.Out;
   EXPECT_EQ(r.Err, "");
 }
 

@@ -1,5 +1,7 @@
 #include "document/objfile.h"
 
+#include "document/editcommands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -175,24 +177,83 @@ TEST(Geometry, EditsThatWouldNotStayFiniteChangeNothing) {
   static constexpr double big = std::numeric_limits<double>::max() / 2;
   struct Case {
     const char* name;
-    void (*edit)(OBJFile&);
+    bool (*edit)(OBJFile&);
   };
   const Case cases[] = {
-      {"box to infinity", [](OBJFile& d) { d.Group(0).SetBounds(0, 0, inf, 1); }},
-      {"box with NaN", [](OBJFile& d) { d.SetBounds(std::nan(""), 0, 1, 1); }},
-      {"huge box", [](OBJFile& d) { d.SetBounds(-std::numeric_limits<double>::max(), 0, std::numeric_limits<double>::max(), 1); }},
-      {"move far", [](OBJFile& d) { d.Move(big * 3, 0); }},
-      {"scale far", [](OBJFile& d) { d.Group(1).Scale(big, big); }},
-      {"scale whole map far", [](OBJFile& d) { d.Scale(1e308, 1); }},
+      {"box to infinity", [](OBJFile& d) { return d.Group(0).SetBounds(0, 0, inf, 1); }},
+      {"box with NaN", [](OBJFile& d) { return d.SetBounds(std::nan(""), 0, 1, 1); }},
+      {"huge box", [](OBJFile& d) { return d.SetBounds(-std::numeric_limits<double>::max(), 0, std::numeric_limits<double>::max(), 1); }},
+      {"move far", [](OBJFile& d) { return d.Move(big * 3, 0); }},
+      {"scale far", [](OBJFile& d) { return d.Group(1).Scale(big, big); }},
+      {"scale whole map far", [](OBJFile& d) { return d.Scale(1e308, 1); }},
   };
   for (const auto& c : cases) {
     OBJFile doc;
     doc.LoadFromBytes("v 0 0 0\nvt 0.1 0.2\nvt 0.3 0.4\nvt 100 100\ng a\nf 1/1 1/2\ng b\nf 1/3\n");
-    c.edit(doc);
+    EXPECT_FALSE(c.edit(doc)) << c.name;
     EXPECT_EQ(Corners(doc.Group(0))[0].U, 0.1) << c.name;
     EXPECT_EQ(Corners(doc.Group(0))[1].V, 0.4) << c.name;
     EXPECT_EQ(Corners(doc.Group(1))[0].U, 100.0) << c.name;
+    EXPECT_EQ(doc.FirstNonFiniteLine(nullptr), -1) << c.name;
   }
+}
+
+TEST(Geometry, EditsOfValuesThatAreNotFiniteAreRefusedNamingTheFirstSuchLine) {
+  // "far" names line 9 (U = 1e999) and line 7 (V = -1e999), in that order;
+  // "near" names line 7 too, through a copy of its own. "a" is finite.
+  const std::string text =
+      "v 0 0 0\nvt 0.25 0.25\nvt 0.5 0.25\nvt 0.5 0.5\ng a\nf 1/1 1/2 1/3\n"
+      "vt 0.5 -1e999\nvt 0.75 0.75\nvt 1e999 0.75\n"
+      "g far\nf 1/6 1/5 1/4\ng near\nf 1/2 1/4\n";
+  using Edit = EditResult (*)(OBJFile&, OBJGroup*);
+  const std::pair<const char*, Edit> edits[] = {
+      {"flip", FlipSelection},
+      {"invert", InvertSelection},
+      {"rotate right", RotateSelectionRight},
+      {"rotate left", RotateSelectionLeft},
+      {"shrink", ShrinkSelection},
+      {"double", DoubleSelection},
+      {"set bounds", [](OBJFile& d, OBJGroup* g) { return SetSelectionBounds(d, g, 0, 0, 1, 1); }},
+      {"expand", [](OBJFile& d, OBJGroup*) { return ExpandMap(d); }},
+      {"tile", [](OBJFile& d, OBJGroup*) { return TileMap(d); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    for (const char* selected : {"", "far", "near"}) {
+      SCOPED_TRACE(std::string(name) + " of [" + selected + "]");
+      OBJFile doc;
+      doc.LoadFromBytes(text);
+      std::vector<std::vector<OBJVertex>> before;
+      for (size_t g = 0; g < doc.GroupCount(); ++g) before.push_back(Corners(doc.Group(g)));
+      const EditResult result = edit(doc, doc.FindGroup(selected));
+      EXPECT_FALSE(result);
+      // Line 7 (index 6) comes first in the file, though "far" names it last.
+      EXPECT_EQ(result.OffendingLine, 6);
+      EXPECT_EQ(RefusalReason(result),
+                "the result would not be finite (line 7 holds a texture coordinate out of the double range)");
+      // Nothing moved, "a" included: Tile fits every group or none.
+      for (size_t g = 0; g < doc.GroupCount(); ++g) {
+        const std::vector<OBJVertex> after = Corners(doc.Group(g));
+        ASSERT_EQ(after.size(), before[g].size());
+        for (size_t i = 0; i < after.size(); ++i) {
+          EXPECT_EQ(after[i].U, before[g][i].U) << doc.Group(g).Name << " " << i;
+          EXPECT_EQ(after[i].V, before[g][i].V) << doc.Group(g).Name << " " << i;
+        }
+      }
+    }
+  }
+  // The finite group alone is edited; overflows of finite values name no line.
+  OBJFile doc;
+  doc.LoadFromBytes(text);
+  OBJGroup* a = doc.FindGroup("a");
+  EXPECT_TRUE(FlipSelection(doc, a));
+  EXPECT_EQ(Corners(*a)[0].U, 0.5);
+  EXPECT_TRUE(ScaleSelection(doc, a, 1e300, 1));
+  const EditResult overflow = ScaleSelection(doc, a, 1e300, 1);
+  EXPECT_FALSE(overflow);
+  EXPECT_EQ(overflow.OffendingLine, -1);
+  EXPECT_EQ(RefusalReason(overflow), "the result would not be finite");
+  EXPECT_EQ(doc.FirstNonFiniteLine(a), -1);
+  EXPECT_EQ(doc.FirstNonFiniteLine(doc.FindGroup("far")), 6);
 }
 
 TEST(Geometry, WholeMapOperationsIncludeHiddenAndCornerlessGroups) {

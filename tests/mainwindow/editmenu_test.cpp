@@ -144,3 +144,57 @@ TEST_F(EditMenuTest, WithoutADocumentTheMenuIsDisabledAndCommandsDoNothing) {
     EXPECT_FALSE(window_->Modified);
   }
 }
+
+TEST_F(EditMenuTest, AnEditThatWouldNotBeFiniteIsRefusedWithOneMessageAndChangesNothing) {
+  // Line 9 overflows a double; only group "far" names it.
+  Open(WriteFile(QStringLiteral("far.obj"),
+                 "v 0 0 0\nvt 0.25 0.25\nvt 0.5 0.25\nvt 0.5 0.5\ng A\nf 1/1 1/2 1/3\n"
+                 "g far\nvt 0.75 0.75\nvt 1e999 0.75\nf 1/4 1/5 1/1\n"));
+  ASSERT_NE(window_->Document, nullptr);
+  using Kind = ScriptedPrompts::Kind;
+  struct Case {
+    const char* caption;
+    std::function<void()> command;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {"Flip Left/Right", [this] { window_->Flip1Click(); }, ""},
+      {"Invert Up/Down", [this] { window_->Invert1Click(); }, "far"},
+      {"Rotate Right", [this] { window_->RotateRight1Click(); }, ""},
+      {"Rotate Left", [this] { window_->RotateLeft1Click(); }, "far"},
+      {"Shrink in Half", [this] { window_->ShrinkBoth1Click(); }, ""},
+      {"Double in Size", [this] { window_->DoubleinSize1Click(); }, "far"},
+      {"Expand UV to Fit", [this] { window_->Expand1Click(); }, "A"},
+      // Every group moves or none: A, which is finite, stays too.
+      {"Tile", [this] { window_->Tile1Click(); }, "A"},
+      {"Size/Position", [this] { window_->ApplyPositionTool(); }, "far"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    window_->SelectGroup(c.selected);
+    const QImage before = window_->BackBuffer.copy();
+    const Corner a = First("A");
+    prompts_.ClearCalls();
+    c.command();
+    const auto messages = prompts_.CallsOf(Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text.toStdString(),
+              std::string(c.caption) +
+                  " was refused: the result would not be finite (line 9 holds a texture coordinate out of the "
+                  "double range). Nothing was changed.");
+    EXPECT_EQ(prompts_.Calls().size(), 1u);
+    EXPECT_EQ(First("A").u, a.u);
+    EXPECT_EQ(First("A").v, a.v);
+    EXPECT_EQ(Group("far").Face(0).UV(0).U, 0.75);
+    EXPECT_FALSE(window_->Modified);
+    EXPECT_FALSE(window_->Undo1->isEnabled());
+    EXPECT_EQ(window_->BackBuffer, before);
+  }
+  // An edit of the finite group alone goes ahead without a message.
+  window_->SelectGroup("A");
+  prompts_.ClearCalls();
+  window_->Flip1Click();
+  EXPECT_TRUE(prompts_.CallsOf(Kind::Message).empty());
+  EXPECT_EQ(First("A").u, 0.5);
+  EXPECT_TRUE(window_->Modified);
+}

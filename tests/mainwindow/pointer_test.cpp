@@ -289,3 +289,29 @@ TEST_F(PointerTest, ThePositionToolFollowsPicksAndDragsWhileShown) {
   EXPECT_NEAR(position_->BoundLeft, 0.35, 1e-12);
   Release(300, 200);
 }
+
+TEST_F(PointerTest, ADragWhoseStepsAreRefusedSaysSoOnceOnRelease) {
+  // Line 9 overflows a double; "far" spans U 0.25 .. inf, V 0.25 .. 0.75.
+  Open(WriteFile(QStringLiteral("far.obj"),
+                 "v 0 0 0\nvt 0.25 0.25\nvt 0.5 0.25\nvt 0.5 0.5\ng A\nf 1/1 1/2 1/3\n"
+                 "g far\nvt 0.75 0.75\nvt 1e999 0.75\nf 1/4 1/5 1/1\n"));
+  ASSERT_NE(window_->Document, nullptr);
+  window_->SelectGroup("far");
+  prompts_.ClearCalls();
+  Hover(350, 120);  // U 0.7, V 0.7: inside far only
+  Press(350, 120);
+  DragTo(370, 110);
+  DragTo(390, 100);
+  EXPECT_TRUE(prompts_.Calls().empty()) << "nothing is shown amid the drag";
+  Release(390, 100);
+  const auto messages = prompts_.CallsOf(ScriptedPrompts::Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text.toStdString(),
+            "Move far was refused: the result would not be finite (line 9 holds a texture coordinate out of the "
+            "double range). Nothing was changed.");
+  EXPECT_EQ(Group("far").Face(0).UV(0).U, 0.75);
+  EXPECT_EQ(Group("far").Face(0).UV(0).V, 0.75);
+  EXPECT_FALSE(window_->Modified);
+  EXPECT_FALSE(window_->Undo1->isEnabled());
+  EXPECT_FALSE(window_->ShowsDragFeedback());
+}
