@@ -1,7 +1,8 @@
 // skein-templatebench FILE.obj [--size N] [--repeat N] [--threads N]
 // Times a template of N x N pixels (default 4096) of the model: aliased
-// one-pixel lines, the baseline, against antialiased two-pixel lines and
-// faces filled at 25 %, each as a ratio to the baseline of the same run.
+// one-pixel lines, the baseline, against antialiased two-pixel lines, faces
+// filled at 25 % and both together, each as a ratio to the baseline of the
+// same run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
   TemplateOptions filled = aliased;
   filled.Fill = true;
   filled.FillOpacity = 25;
+  TemplateOptions both = smooth;
+  both.Fill = true;
+  both.FillOpacity = 25;
 
   long long sink = 0;
   const auto render = [&](const TemplateOptions& o) {
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
   const double base = render(aliased);
   const double aa = render(smooth);
   const double fill = render(filled);
+  const double smoothFill = render(both);
 
   std::printf("%s: %zu groups, %zu faces, %zu corners; template %d x %d; best of %d (checksum %lld)\n",
               path.c_str(), doc.GroupCount(), doc.FaceCount(), corners, side, side, repeat, sink & 0xff);
@@ -82,5 +87,6 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10.1f %10.2f\n", "aliased, 1 px", base * 1e3, 1.0);
   std::printf("%-34s %10.1f %10.2f\n", "antialiased, 2 px", aa * 1e3, aa / base);
   std::printf("%-34s %10.1f %10.2f\n", "aliased, 1 px, filled at 25 %", fill * 1e3, fill / base);
+  std::printf("%-34s %10.1f %10.2f\n", "antialiased, 2 px, filled at 25 %", smoothFill * 1e3, smoothFill / base);
   return 0;
 }

@@ -215,6 +215,57 @@ TEST_F(TemplateOptionsDialogTest, ThePreviewShowsTheTopLeftCornerAsTheOptionsDra
   EXPECT_TRUE(text.contains("stroke=\"#123456\""));
 }
 
+// The view's zoom, pan, square aspect and unit-square border are the
+// window's own: the template and its preview always stretch the unit square
+// over the template's size.
+TEST_F(TemplateOptionsDialogTest, TheTemplateAndThePreviewIgnoreTheViewsZoomPanAndBorder) {
+  window_->Background = QImage(8, 8, QImage::Format_RGB32);
+  window_->Background.fill(Qt::blue);
+  window_->BackgroundMode = bmStretch;
+  window_->RenderView();
+  const auto save = [&](const QString& name, QImage& preview) {
+    const QString path = TempPath(name);
+    SaveTemplate(path, [&](TTemplateOptionsForm& form) {
+      form.ImageButton->setChecked(true);
+      preview = form.PreviewImage();
+      return PressEnter(form);
+    });
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join(QLatin1Char('\n')).toStdString();
+    return ImageFile().LoadFromFile(path);
+  };
+  QImage plainPreview;
+  const QImage plain = save(QStringLiteral("plain.png"), plainPreview);
+  ASSERT_EQ(plain.size(), QSize(256, 128));
+  const QImage plainView = window_->BackBuffer.copy();
+
+  // Zoomed out, so that the grey border lies inside the display area, panned
+  // and square.
+  window_->ZoomView(0.5, 0, 0);
+  window_->PanView(37, 11);
+  window_->KeepSquare1->trigger();
+  ASSERT_TRUE(window_->KeepSquare);
+  ASSERT_TRUE(window_->UnitSquareBorder);
+  int grey = 0;
+  for (int y = 0; y < window_->BackBuffer.height(); ++y)
+    for (int x = 0; x < window_->BackBuffer.width(); ++x)
+      grey += (window_->BackBuffer.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0 ? 1 : 0;
+  ASSERT_GT(grey, 100) << "the view shows the unit square's border";
+  ASSERT_NE(window_->BackBuffer, plainView);
+
+  QImage movedPreview;
+  const QImage moved = save(QStringLiteral("moved.png"), movedPreview);
+  EXPECT_EQ(moved, plain);
+  EXPECT_EQ(movedPreview, plainPreview);
+  EXPECT_FALSE(movedPreview.isNull());
+  // The picture covers the template, and A's corner (0.25, 0.25) lies where
+  // the unit square stretched over 256 x 128 puts it.
+  EXPECT_EQ(moved.pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(moved.pixel(255, 127) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(moved.pixel(64, 96) & 0xFFFFFF, kBlack);
+  for (int y = 0; y < moved.height(); ++y)
+    for (int x = 0; x < moved.width(); ++x) ASSERT_NE(moved.pixel(x, y) & 0xFFFFFF, 0xC0C0C0u) << x << ", " << y;
+}
+
 TEST_F(TemplateOptionsDialogTest, TheBackgroundPictureIsOfferedOnlyWhenThereIsOne) {
   SaveTemplate(TempPath(QStringLiteral("none.png")), [](TTemplateOptionsForm& form) {
     EXPECT_FALSE(form.ImageButton->isEnabled());

@@ -1,6 +1,7 @@
 #include "platform/templateimage.h"
 
 #include "document/objfile.h"
+#include "platform/canvas.h"
 #include "platform/imagefile.h"
 
 #include <QFile>
@@ -204,6 +205,58 @@ TEST_F(TemplateImageTest, FailureThrowsAndLeavesTheOldFile) {
   QFile file(existing);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("old contents"));
+}
+
+// With the default options a template is the view's own wireframe, pixel for
+// pixel and, written to a file, byte for byte: on real models whose corners
+// all lie inside the unit square, so that no line reaches U = 1 or V = 0.
+TEST(TemplateDefaults, AreTheViewsWireframeByteForByte) {
+  QTemporaryDir dir;
+  for (const char* name : {"MennoNij__DrivePy__cars_mustang.obj", "NVIDIAGameWorks__kaolin__meshes_armchair.obj"}) {
+    SCOPED_TRACE(name);
+    OBJFile doc;
+    const std::string model = std::string(SKEIN_CORPUS_DIR "/") + name;
+    if (!doc.Load(model)) GTEST_SKIP() << "the corpus is not there: " << model;
+    ASSERT_GE(doc.GroupCount(), 3u);
+    doc.Group(1).Selected = true;
+    doc.Group(2).Visible = false;
+    for (const QSize size : {QSize(500, 500), QSize(733, 419)}) {
+      TemplateOptions options;
+      options.Width = size.width();
+      options.Height = size.height();
+      // No corner may land on the far column or row, where the two differ.
+      for (size_t g = 0; g < doc.GroupCount(); ++g) {
+        const OBJGroup& group = doc.Group(g);
+        for (size_t f = 0; f < group.FaceCount(); ++f) {
+          const OBJFace face = group.Face(f);
+          for (size_t i = 0; i < face.UVCount(); ++i) {
+            ASSERT_LT(static_cast<int>(size.width() * face.UV(i).U), size.width());
+            ASSERT_LT(static_cast<int>(size.height() - size.height() * face.UV(i).V), size.height());
+          }
+        }
+      }
+      QImage view(size, QImage::Format_RGB32);
+      view.fill(kWhitePixel);
+      Canvas canvas(view);
+      doc.Draw(canvas, {0, 0, size.width(), size.height()});
+      const QImage templ = RenderTemplate(doc, options);
+      ASSERT_EQ(templ.format(), QImage::Format_RGB32);
+      EXPECT_EQ(templ, view);
+      int red = 0;
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) red += templ.pixel(x, y) == kRedPixel ? 1 : 0;
+      EXPECT_GT(red, 100) << "the selection is drawn red";
+
+      const QString saved = dir.filePath(QStringLiteral("template.bmp"));
+      const QString drawn = dir.filePath(QStringLiteral("view.bmp"));
+      SaveTemplate(doc, options, saved);
+      ImageFile().SaveToFile(drawn, view);
+      QFile a(saved);
+      QFile b(drawn);
+      ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(a.readAll() == b.readAll()) << "the files differ";
+    }
+  }
 }
 
 }  // namespace

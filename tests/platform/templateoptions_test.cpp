@@ -460,6 +460,42 @@ TEST_F(TemplateOptionsTest, PdfIsOnePageOfTheSizeThatPopplerDraws) {
   EXPECT_TRUE(near(page.pixel(40, 10), kPiecePalette[0])) << "the frame's own fill";
 }
 
+// The largest size is a size of every format, the vector ones too: the
+// drawing keeps the unit square's coordinates scaled to it.
+TEST_F(TemplateOptionsTest, VectorDrawingsTakeTheLargestSize) {
+  Group("tri").Visible = false;
+  Group("beyond").Visible = false;
+  Group("apart").Visible = false;
+  options_.Width = options_.Height = TemplateOptions::kMaxSide;
+  options_.Fill = true;
+  options_.FillOpacity = 100;
+  options_.LineColour = 0x0000FF;
+  const QString svg = PathOf("big.svg");
+  SaveTemplate(doc_, options_, svg);
+  QSize size;
+  const std::vector<SvgPath> paths = ParseSvg(ReadAll(svg), size);
+  EXPECT_EQ(size, QSize(16384, 16384));
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0].d, QStringLiteral("M0 16384L16384 16384L16384 0L0 0Z"));
+
+  const QString pdf = PathOf("big.pdf");
+  SaveTemplate(doc_, options_, pdf);
+  EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-"));
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm is not installed (scripts/install-deps lists it)";
+  // At one dot per inch the 16384-point page is 228 pixels on a side, blue
+  // all over: the frame's fill.
+  QProcess render;
+  render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-png"),
+                          QStringLiteral("-singlefile"), pdf, PathOf(QStringLiteral("big"))});
+  ASSERT_TRUE(render.waitForFinished(30000));
+  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+  const QImage page(PathOf(QStringLiteral("big.png")));
+  ASSERT_EQ(page.size(), QSize(228, 228));
+  EXPECT_EQ(page.pixel(114, 114) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(page.pixel(220, 220) & 0xFFFFFF, 0x0000FFu);
+}
+
 // Large templates are drawn in bands of rows on several threads; the bands
 // must give the very pixels of one pass.
 TEST(TemplateBands, GiveThePixelsOfOnePass) {
