@@ -59,6 +59,11 @@ class UndoTest : public WindowTest {
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(window_.get(), static_cast<Qt::Key>(key), modifiers);
   }
+  static int VtLineCount(const std::string& text) {
+    int n = text.rfind("vt ", 0) == 0 ? 1 : 0;
+    for (size_t at = text.find("\nvt "); at != std::string::npos; at = text.find("\nvt ", at + 1)) ++n;
+    return n;
+  }
 };
 
 struct StepCase {
@@ -255,4 +260,29 @@ TEST_F(UndoTest, AnInfusionLeavesTheOpenDocumentAndItsHistoryAlone) {
   EXPECT_EQ(window_->History.StepCount(), 1u);
   window_->Undo1Click();
   EXPECT_FALSE(window_->Modified);
+}
+
+TEST_F(UndoTest, UndoingPastASaveThatSplitSharedLinesSavesTheFilesValuesAgain) {
+  // A and B share the corner line 2: moving A alone splits it on saving.
+  const std::string shared =
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\n"
+      "vt 0.25 0.25\nvt 0.5 0.25\nvt 0.5 0.5\nvt 0.75 0.25\nvt 0.75 0.5\n"
+      "g A\nf 1/1 2/2 3/3\n"
+      "g B\nf 1/2 2/4 3/5\n";
+  const QString path = WriteFile(QStringLiteral("shared.obj"), shared);
+  Open(path);
+  const std::vector<uint64_t> read = Values();
+  Select("A");
+  window_->ShrinkBoth1Click();
+  window_->Save1Click();
+  const std::string split = ReadFile(path);
+  ASSERT_EQ(VtLineCount(split), 6) << "the shared line was not split:\n" << split;
+  window_->Undo1Click();
+  EXPECT_EQ(Values(), read);
+  ASSERT_TRUE(window_->Modified);
+  window_->Save1Click();
+  EXPECT_EQ(VtLineCount(ReadFile(path)), 5) << ReadFile(path);
+  // Read back, every corner has the value it was first read with.
+  Open(path);
+  EXPECT_EQ(Values(), read);
 }
