@@ -76,6 +76,11 @@ void TSkeinview::UpdateMenuItems() {
 TSkeinview::~TSkeinview() {
   // The selection is a group of the document: drop it first.
   Selection = nullptr;
+  // The view reports focus and keys to this window, which is half gone once
+  // QWidget's destructor hides the children: the view goes while all of it
+  // is still here.
+  delete DisplayArea;
+  DisplayArea = nullptr;
 }
 
 void TSkeinview::AttachForms(TVisibilityForm* visibility, TAboutForm* about, TSizeForm* size,
