@@ -1,7 +1,9 @@
 // skein-piecesbench FILE.obj [--repeat N]
 // The cost of cutting a file into pieces: a load by islands (and by
-// objects) against a load by groups of the same file, in one run; then files
-// that list every group twice, whose load must grow in step with the groups.
+// objects) against a load by groups of the same file, in one run, as wall
+// time and as the loading thread's CPU time (steadier on a busy machine);
+// then files that list every group twice, whose load must grow in step with
+// the groups.
 #include "document/objfile.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -54,7 +57,13 @@ int main(int argc, char** argv) {
   struct Row {
     PieceMode mode;
     double seconds = 0;
+    double cpu = 0;
     size_t pieces = 0;
+  };
+  const auto threadCpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
   };
   Row rows[] = {{PieceMode::Groups}, {PieceMode::Islands}, {PieceMode::Objects}};
   // Interleaved, so that a slow moment of the machine touches every mode alike.
@@ -62,20 +71,23 @@ int main(int argc, char** argv) {
     for (Row& row : rows) {
       auto doc = std::make_unique<OBJFile>();
       bool ok = false;
+      const double cpu0 = threadCpu();
       const double t = Best(1, [&] { ok = static_cast<bool>(doc->Load(path, row.mode)); });
+      const double cpu = threadCpu() - cpu0;
       if (!ok) {
         std::fprintf(stderr, "skein-piecesbench: cannot read %s\n", path.c_str());
         return 2;
       }
       row.seconds = r == 0 ? t : std::min(row.seconds, t);
+      row.cpu = r == 0 ? cpu : std::min(row.cpu, cpu);
       row.pieces = doc->GroupCount();
     }
   }
-  std::printf("%s, best of %d\n%-10s %10s %9s %10s\n", path.c_str(), repeat, "mode", "seconds", "pieces",
-              "x groups");
+  std::printf("%s, best of %d\n%-10s %10s %10s %9s %10s %10s\n", path.c_str(), repeat, "mode", "seconds",
+              "cpu s", "pieces", "x groups", "x cpu");
   for (const Row& row : rows) {
-    std::printf("%-10s %10.4f %9zu %10.3f\n", std::string(PieceModeName(row.mode)).c_str(), row.seconds,
-                row.pieces, row.seconds / rows[0].seconds);
+    std::printf("%-10s %10.4f %10.4f %9zu %10.3f %10.3f\n", std::string(PieceModeName(row.mode)).c_str(),
+                row.seconds, row.cpu, row.pieces, row.seconds / rows[0].seconds, row.cpu / rows[0].cpu);
   }
 
   std::printf("\ngroups listed twice  %10s %14s %12s\n", "seconds", "us per group", "x first row");

@@ -283,9 +283,10 @@ Pieces:
                        operations: groups (its g lines), objects (its o
                        lines), islands (faces joined through shared vt lines,
                        within a group, else an object; named like "Body 1"),
-                       or auto (the default): groups when a g line names one,
-                       else objects when two or more o lines name one, else
-                       islands. --infuse reads its target the same way.
+                       or auto (the default): groups when a g line names one
+                       or no face has texture corners, else objects when two
+                       or more o lines name one, else islands. --infuse reads
+                       its target the same way.
 
 Operations:
   --select NAME        select the piece NAME (a group, object or island name,

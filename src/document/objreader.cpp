@@ -308,10 +308,11 @@ bool ObjReader::AddFace(const char* s, size_t len, int32_t line) {
 }
 
 // A file with `g` lines is read by groups; one without, by objects when it
-// names two or more, else by islands, so that every textured file has pieces.
+// has two or more `o` lines, else by islands, so that every textured file
+// has pieces. A file without texture corners keeps the groups it always had.
 PieceMode ObjReader::ChooseMode() const {
   if (mode_ != PieceMode::Auto) return mode_;
-  if (!groups_.names.empty()) return PieceMode::Groups;
+  if (!groups_.names.empty() || doc_.cornerValue_.empty()) return PieceMode::Groups;
   return objectLines_ >= 2 ? PieceMode::Objects : PieceMode::Islands;
 }
 
@@ -329,8 +330,9 @@ std::vector<uint32_t> ObjReader::PiecesByContext(bool byObject) {
 
 // Islands: within one container (the group, else the object, else the whole
 // file; faces before the first naming line form one more), the faces joined
-// through shared `vt` lines. A union-find over faces whose root is always the
-// island's first face, so the islands come out in file order.
+// through shared `vt` lines. A union-find over faces in which a face only
+// ever points to an earlier one, so every island's root is its first face
+// and the islands come out in file order.
 std::vector<uint32_t> ObjReader::PiecesByIsland() {
   OBJFile& d = doc_;
   const uint32_t faces = static_cast<uint32_t>(d.faces_.size() - 1);
@@ -358,23 +360,32 @@ std::vector<uint32_t> ObjReader::PiecesByIsland() {
     }
     return x;
   };
-  std::vector<uint32_t> vtContainer(d.texCoords_.size(), kNone);
-  std::vector<uint32_t> vtFace(d.texCoords_.size());
+  // Per `vt` line, the container that last named it and a face of that
+  // container that did; side by side, one cache line for both.
+  struct Seen {
+    uint32_t container;
+    uint32_t face;
+  };
+  std::vector<Seen> seen(d.texCoords_.size(), Seen{kNone, 0});
   const uint32_t* corner = d.cornerValue_.data();
   for (uint32_t container = 0; container < containers.size(); ++container) {
     for (uint32_t c : contextsOf[container]) {
       for (uint32_t f = contexts_[c].firstFace; f < contextEnd(c); ++f) {
+        // No face named f before its turn, so f is a root here.
+        uint32_t root = f;
         for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
-          const uint32_t k = corner[i];
-          if (vtContainer[k] != container) {
-            vtContainer[k] = container;
-            vtFace[k] = f;
+          Seen& s = seen[corner[i]];
+          if (s.container != container) {
+            s = {container, f};
             continue;
           }
-          const uint32_t a = find(f);
-          const uint32_t b = find(vtFace[k]);
-          if (a < b) parent[b] = a;
-          else if (b < a) parent[a] = b;
+          const uint32_t other = find(s.face);
+          if (other < root) {
+            parent[root] = other;
+            root = other;
+          } else if (root < other) {
+            parent[other] = root;
+          }
         }
       }
     }
@@ -387,15 +398,20 @@ std::vector<uint32_t> ObjReader::PiecesByIsland() {
     for (const auto& [folded, at] : table->index) taken.emplace(folded, 0);
   }
   std::unordered_map<std::string, uint32_t> counted;  // folded base -> islands so far
-  std::vector<uint32_t> pieceOf(faces, kNone);
+  // In file order every face points to an earlier face of its island, whose
+  // entry by then holds the island's piece: the parents become the pieces
+  // in place.
+  std::vector<uint32_t>& pieceOf = parent;
   pieceNames_.clear();
   for (size_t c = 0; c < contexts_.size(); ++c) {
     const std::string& base = containers[containerOf(contexts_[c])];
     for (uint32_t f = contexts_[c].firstFace; f < contextEnd(c); ++f) {
-      if (d.faces_[f].uvBegin == d.faces_[f + 1].uvBegin) continue;  // no texture corner
-      const uint32_t root = find(f);
-      if (root != f) {
-        pieceOf[f] = pieceOf[root];
+      if (d.faces_[f].uvBegin == d.faces_[f + 1].uvBegin) {  // no texture corner
+        pieceOf[f] = kNone;
+        continue;
+      }
+      if (parent[f] != f) {
+        pieceOf[f] = pieceOf[parent[f]];
         continue;
       }
       uint32_t& number = counted[FoldName(base)];
@@ -407,7 +423,7 @@ std::vector<uint32_t> ObjReader::PiecesByIsland() {
       pieceNames_.push_back(std::move(name));
     }
   }
-  return pieceOf;
+  return parent;
 }
 
 // Faces of no piece are not part of the document: they, their corners and

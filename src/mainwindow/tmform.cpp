@@ -70,6 +70,7 @@ TSkeinview::TSkeinview(Prompts& prompts, QWidget* parent)
 void TSkeinview::UpdateMenuItems() {
   File1Click();
   Edit1Click();
+  View1Click();
   Tools1Click();
 }
 

@@ -41,7 +41,7 @@ TEST(CliInfo, ShowsTheDocumentAtItsPointOfTheSequence) {
 TEST(CliInfo, EmptyFileHasNoLinesAndNoGroups) {
   const CliResult r = InfoOf("");
   EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Out, "{\"lines\": 0, \"pieces\": \"islands\", \"groups\": []}\n");
+  EXPECT_EQ(r.Out, "{\"lines\": 0, \"pieces\": \"groups\", \"groups\": []}\n");
 }
 
 TEST(CliInfo, NumbersAreShortestRoundTripAndNonFiniteIsNull) {

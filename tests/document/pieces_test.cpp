@@ -89,7 +89,9 @@ TEST(Pieces, EachModeCutsTheFacesAsItSays) {
        PieceMode::Islands, {"island 1: 13", "ISLAND 2: 15", "ISLAND 3: 16", "ISLAND 4: 18"}},
       {"groups keep empty groups and their order", "g A\ng B\nf 1/1 2/2 3/3\ng a\nf 1/5 2/6 3/7\n", PieceMode::Auto,
        PieceMode::Groups, {"A: 17", "B: 15"}},
-      {"no textured face: no pieces", "f 1 2 3\n", PieceMode::Auto, PieceMode::Islands, {}},
+      {"no textured face and no g: still by groups, no pieces", "f 1 2 3\n", PieceMode::Auto, PieceMode::Groups, {}},
+      {"two o lines but no textured face: by groups", "o Left\nf 1 2 3\no Right\nf 2 3 4\n", PieceMode::Auto,
+       PieceMode::Groups, {}},
   };
   for (const Case& c : cases) {
     OBJFile doc;
@@ -186,37 +188,81 @@ size_t TexturedPieces(const OBJFile& doc) {
   return n;
 }
 
+// Every corpus file with texture corners: the mode it opens in, its pieces
+// then, and its islands. The counts were checked against a separate count
+// over the files' lines.
+struct CorpusCase {
+  const char* file;
+  PieceMode mode;
+  size_t pieces;
+  size_t islands;
+};
+const CorpusCase kTexturedCorpus[] = {
+      {"Buka3D__adasd__male02.obj", PieceMode::Islands, 11, 11},
+      {"CesiumGS__obj2gltf__box-groups.obj", PieceMode::Groups, 3, 9},
+      {"CesiumGS__obj2gltf__box-uncleaned.obj", PieceMode::Groups, 1, 3},
+      {"CesiumGS__obj2gltf__box-with-tabs.obj", PieceMode::Islands, 3, 3},
+      {"K-3D__k3d__OBJMeshReader_polyhedron.obj", PieceMode::Groups, 2, 11},
+      {"K-3D__k3d__geometry_knot.obj", PieceMode::Groups, 1, 2},
+      {"MennoNij__DrivePy__cars_mustang.obj", PieceMode::Groups, 5, 185},
+      {"NVIDIAGameWorks__kaolin__meshes_armchair.obj", PieceMode::Groups, 3, 48},
+      {"NVIDIAGameWorks__kaolin__meshes_pizza.obj", PieceMode::Groups, 2, 2},
+      {"NVIDIAGameWorks__kaolin__simple_muscle.obj", PieceMode::Islands, 3, 3},
+      {"assimp__assimp__OBJ_regr01.obj", PieceMode::Groups, 55, 45},
+      {"assimp__assimp__OBJ_spider.obj", PieceMode::Groups, 19, 19},
+      {"bulletphysics__bullet3__a1_trunk.obj", PieceMode::Islands, 555, 555},
+      {"bulletphysics__bullet3__franka_link6.obj", PieceMode::Objects, 17, 357},
+      {"guybrush77__rapidobj__teapot.obj", PieceMode::Groups, 1, 1},
+      {"kaisalmen__WWOBJLoader__Cerberus.obj", PieceMode::Islands, 176, 176},
+      {"kaisalmen__WWOBJLoader__female02.obj", PieceMode::Groups, 15, 428},
+      {"kaisalmen__WWOBJLoader__female02_vertex_colors.obj", PieceMode::Groups, 15, 428},
+      {"kaisalmen__WWOBJLoader__verify.obj", PieceMode::Groups, 7, 1},
+      {"mikedh__trimesh__quadknot.obj", PieceMode::Islands, 1, 1},
+      {"mikedh__trimesh__wallhole.obj", PieceMode::Islands, 13, 13},
+      {"pywavefront__PyWavefront__simple_negative_indices.obj", PieceMode::Objects, 2, 2},
+      {"sczerwinski__wavefront-obj-intellij-plugin__FormatterTestDataBefore.obj", PieceMode::Islands, 1, 1},
+      {"ssloy__tinyrenderer__diablo3_pose.obj", PieceMode::Groups, 1, 53},
+      {"tinyobjloader__tinyobjloader__catmark_torus_creases0.obj", PieceMode::Islands, 1, 1},
+      {"tinyobjloader__tinyobjloader__issue-140-zero-face-idx.obj", PieceMode::Islands, 1, 1},
+};
+
 }  // namespace
 
 TEST(Pieces, EveryTexturedCorpusFileOpensWithPieces) {
   const std::filesystem::path dir = SKEIN_CORPUS_DIR;
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
-  size_t textured = 0;
+  std::set<std::string> textured;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".obj") continue;
-    const std::string name = entry.path().filename().string();
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     OBJFile islands;
-    if (!islands.LoadFromBytes(bytes, PieceMode::Islands)) continue;  // binary
-    if (TexturedPieces(islands) == 0) continue;  // no face has a texture corner
-    ++textured;
+    if (!islands.Load(entry.path().string(), PieceMode::Islands)) continue;  // binary
+    if (TexturedPieces(islands) > 0) textured.insert(entry.path().filename().string());
+  }
+  std::set<std::string> listed;
+  for (const CorpusCase& c : kTexturedCorpus) listed.insert(c.file);
+  EXPECT_EQ(textured, listed) << "the textured files of the corpus and the table differ";
 
+  for (const CorpusCase& c : kTexturedCorpus) {
+    SCOPED_TRACE(c.file);
+    const std::filesystem::path path = dir / c.file;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     OBJFile doc;
-    ASSERT_TRUE(doc.Load(entry.path().string())) << name;
+    ASSERT_TRUE(doc.Load(path.string()));
+    // The rule, from what the file's own lines say.
     const Naming naming = ScanNaming(bytes);
     const PieceMode expected = naming.namedGroups      ? PieceMode::Groups
                                : naming.objectLines >= 2 ? PieceMode::Objects
                                                          : PieceMode::Islands;
-    EXPECT_EQ(doc.Pieces(), expected) << name;
-    EXPECT_GT(TexturedPieces(doc), 0u) << name << " opens empty";
+    EXPECT_EQ(doc.Pieces(), expected);
+    EXPECT_EQ(doc.Pieces(), c.mode);
+    EXPECT_EQ(doc.GroupCount(), c.pieces);
+    EXPECT_GT(TexturedPieces(doc), 0u) << "opens empty";
     if (doc.Pieces() == PieceMode::Groups) {
-      EXPECT_EQ(doc.GroupCount(), naming.groups.size()) << name;
+      EXPECT_EQ(doc.GroupCount(), naming.groups.size());
     }
-    // Islands never span two pieces of the other modes: there are at least as many.
-    EXPECT_GE(islands.GroupCount(), TexturedPieces(doc)) << name;
-    std::printf("%-70s %-8s %6zu pieces (%zu islands)\n", name.c_str(), std::string(PieceModeName(doc.Pieces())).c_str(),
-                doc.GroupCount(), islands.GroupCount());
+    OBJFile islands;
+    ASSERT_TRUE(islands.Load(path.string(), PieceMode::Islands));
+    EXPECT_EQ(islands.GroupCount(), c.islands);
   }
-  EXPECT_EQ(textured, 26u);
 }

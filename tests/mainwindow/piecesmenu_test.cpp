@@ -56,9 +56,11 @@ TEST_F(PiecesMenuTest, TheItemsFollowTheDocumentAndAreOffWithoutOne) {
   Open(WriteFile(QStringLiteral("grouped.obj"), kGroupsAndIslands));
   EXPECT_EQ(StatusText(), QStringLiteral("Pieces: groups (2)"));
   EXPECT_EQ(CheckedItem(), QStringLiteral("PiecesbyGroup1"));
+  // Close turns the items off at once, not only when the menu opens next.
   window_->Close1Click();
-  window_->View1Click();
   EXPECT_FALSE(window_->PiecesbyIsland1->isEnabled());
+  window_->PiecesbyIsland1->trigger();
+  EXPECT_EQ(window_->Document, nullptr);
 }
 
 TEST_F(PiecesMenuTest, AnotherModeReadsTheFileAgainAndKeepsBackgroundAndTools) {
@@ -69,6 +71,10 @@ TEST_F(PiecesMenuTest, AnotherModeReadsTheFileAgainAndKeepsBackgroundAndTools) {
   window_->Background = background;
   window_->BackgroundMode = bmStretch;
   visibility_->show();
+  window_->ZoomView(2.0, 10, 20);
+  window_->PanView(7, -3);
+  const ViewPlacement view = window_->Placement;
+  ASSERT_NE(view, ViewPlacement());
   window_->SelectGroup("B");
 
   window_->PiecesbyIsland1->trigger();
@@ -81,6 +87,7 @@ TEST_F(PiecesMenuTest, AnotherModeReadsTheFileAgainAndKeepsBackgroundAndTools) {
   EXPECT_FALSE(window_->Modified);
   EXPECT_EQ(window_->Background, background);
   EXPECT_EQ(window_->BackgroundMode, bmStretch);
+  EXPECT_EQ(window_->Placement, view) << "the zoom and pan are kept";
   EXPECT_TRUE(visibility_->isVisible());
   EXPECT_EQ(window_->windowTitle(), TSkeinview::CaptionFor(path));
   EXPECT_TRUE(prompts_.Calls().empty()) << "no changes: no prompt";

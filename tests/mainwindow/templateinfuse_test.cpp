@@ -152,6 +152,30 @@ TEST_F(FileExtrasTest, InfusingIntoACopyWritesTheUnsavedMappingAndLeavesTheDocum
   EXPECT_EQ(ReadFile(copy).rfind('#', 0), 0u) << "the header lines come first";
 }
 
+TEST_F(FileExtrasTest, TheTargetIsReadInTheOpenDocumentsPieceMode) {
+  // No g line: the document opens by islands, "island 1" and "island 2".
+  const std::string faces =
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0.1 0.1\nvt 0.2 0.1\nvt 0.2 0.2\nvt 0.5 0.5\nvt 0.6 0.5\nvt 0.6 0.6\n"
+      "f 1/1 2/2 3/3\nf 1/4 2/5 3/6\n";
+  Open(WriteFile(QStringLiteral("islands.obj"), faces));
+  ASSERT_EQ(window_->Document->Pieces(), PieceMode::Islands);
+  window_->SelectGroup("island 2");
+  window_->DoubleinSize1Click();
+  // The target holds the same faces and one without texture corners under a
+  // g line: read by islands that face is in no piece and needs no partner;
+  // read by groups it would, and the target would not be similar.
+  const std::string target = faces + "g extra\nf 2 3 1\n";
+  const QString path = WriteFile(QStringLiteral("target.obj"), target);
+  Infuse(path);
+  EXPECT_TRUE(Shown(Kind::Message).isEmpty()) << Shown(Kind::Message).join(QLatin1Char('\n')).toStdString();
+  OBJFile written;
+  ASSERT_TRUE(written.Load(QFile::encodeName(path).toStdString(), PieceMode::Islands));
+  ASSERT_EQ(written.GroupCount(), 2u);
+  EXPECT_DOUBLE_EQ(written.Group(0).Face(0).UV(1).U, 0.2);
+  EXPECT_DOUBLE_EQ(written.Group(1).Face(0).UV(1).U, 1.2);
+  EXPECT_DOUBLE_EQ(written.Group(1).Face(0).UV(2).V, 1.2);
+}
+
 TEST_F(FileExtrasTest, ATargetWithAFaceTheDocumentLacksIsLeftByteForByte) {
   std::string other = kThreePieces;
   other += "v 9 9 9\ng D\nf 1/1 2/2 5/3\n";
