@@ -75,6 +75,41 @@ TEST(CliPieces, SelectingAnIslandEditsItAloneAndSavesOnlyVtLines) {
                                       "vt 0.750000 0.500000", "vt 0.500000 0.500000", "vt 0.500000 0.750000"}));
 }
 
+TEST(CliPieces, ObjectAndIslandNamesAreSelectedLikeGroupNames) {
+  // No g line, two o lines: by objects unless asked otherwise.
+  constexpr std::string_view kTwoObjects =
+      "o Left\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 0.25 0\nvt 0.25 0.25\nf 1/1 2/2 3/3\n"
+      "o Right\nvt 0.5 0.5\nvt 0.75 0.5\nvt 0.75 0.75\nf 1/4 2/5 3/6\n";
+  const std::vector<std::string> rightFlipped = {"vt 0.000000 0.000000", "vt 0.250000 0.000000",
+                                                 "vt 0.250000 0.250000", "vt 0.750000 0.500000",
+                                                 "vt 0.500000 0.500000", "vt 0.500000 0.750000"};
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } const cases[] = {
+      {{"--select", "right", "--flip"}, 0},
+      {{"--pieces", "islands", "--select", "RIGHT 1", "--flip"}, 0},
+      // By islands the object's own name is no piece.
+      {{"--pieces", "islands", "--select", "Right", "--flip"}, 1},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    const std::string in = dir.Write("in.obj", kTwoObjects);
+    const std::string out = dir.Path("out.obj");
+    std::vector<std::string> args = {in};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", out});
+    std::string shown;
+    for (const std::string& a : c.args) shown += " " + a;
+    SCOPED_TRACE(shown);
+    const CliResult r = RunCli(args);
+    ASSERT_EQ(r.Status, c.status) << r.Err;
+    if (c.status == 0) {
+      EXPECT_EQ(VtLines(ReadFile(out)), rightFlipped);
+    }
+  }
+}
+
 TEST(CliPieces, TheInfusionReadsItsTargetAsTheSourceWasRead) {
   const TempDir dir;
   // The source, by islands: its faces are its two islands' faces.
