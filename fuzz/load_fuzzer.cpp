@@ -5,6 +5,7 @@
 // so that the mutator can steer both.
 #include "document/editcommands.h"
 #include "document/objfile.h"
+#include "document/objreader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -129,6 +130,35 @@ std::vector<std::string> PrintedCorners(const OBJFile& doc) {
   return out;
 }
 
+// What a load gave, for comparing two readings of the same bytes.
+std::vector<uint64_t> Facts(const OBJFile& doc, const LoadReport& report) {
+  std::vector<uint64_t> out = {static_cast<uint64_t>(report.Result), doc.LineCount(), doc.TexCoordCount(),
+                               doc.VertexCount(), doc.FaceCount(), doc.GroupCount(),
+                               static_cast<uint64_t>(doc.Pieces())};
+  for (const LoadProblem& p : report.Problems) {
+    out.push_back(static_cast<uint64_t>(p.LineIndex));
+    out.push_back(static_cast<uint64_t>(p.Kind));
+  }
+  for (size_t g = 0; g < doc.GroupCount(); ++g) {
+    const OBJGroup& group = doc.Group(g);
+    out.push_back(std::hash<std::string>()(group.Name));
+    for (size_t f = 0; f < group.FaceCount(); ++f) {
+      const OBJFace face = group.Face(f);
+      out.push_back(static_cast<uint64_t>(face.LineIndex()));
+      for (size_t c = 0; c < face.UVCount(); ++c) {
+        uint64_t u = 0;
+        uint64_t v = 0;
+        std::memcpy(&u, &face.UV(c).U, sizeof u);
+        std::memcpy(&v, &face.UV(c).V, sizeof v);
+        out.push_back(u);
+        out.push_back(v);
+        out.push_back(static_cast<uint64_t>(face.UVLineIndex(c)));
+      }
+    }
+  }
+  return out;
+}
+
 std::string Header() {
   return "#The UV map for this object was created by Skeinwright V1.1\n#Check " +
          std::string(kProjectWebAddress) + " for latest updates.\n";
@@ -150,6 +180,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CHECK(report.Result == LoadResult::Read, static_cast<int>(report.Result));
+
+  // Read in chunks on two threads, the first byte choosing their size, the
+  // document is the same.
+  {
+    SetChunkedLoad(1, 1 + (size > 0 ? data[0] % 64 : 0), 2);
+    OBJFile chunked;
+    const LoadReport chunkedReport = chunked.LoadFromBytes(bytes);
+    SetChunkedLoad(0, 0, 0);
+    CHECK(Facts(chunked, chunkedReport) == Facts(doc, report), size);
+  }
 
   // Every line is kept byte for byte.
   const std::vector<std::string_view> expected = SplitLines(bytes);

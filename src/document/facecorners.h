@@ -6,10 +6,12 @@
 
 #include "document/cnumbers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace facecorners {
@@ -94,11 +96,104 @@ inline int64_t ResolveIndex(int64_t k, size_t count) {
   return (k >= 0 && k < c) ? k : -1;
 }
 
+inline uint64_t Load8(const char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The number of decimal digits that begin the 8 bytes at p (8: eight or
+// more), and for fewer than 8 their value. A borrow or carry between bytes
+// only ever marks bytes after the first non-digit, which are not used.
+inline unsigned LeadingDigits(const char* p, uint64_t& value) {
+  const uint64_t t = Load8(p) ^ (kEveryByte * '0');  // a digit byte becomes 0..9
+  const uint64_t notDigit = ((t + kEveryByte * 0x76) | t) & kHighBits;
+  if (notDigit == 0) return 8;
+  const unsigned n = static_cast<unsigned>(__builtin_ctzll(notDigit)) / 8;
+  if (n == 0) return 0;
+  // Digits to the high bytes, zeros before them; then pairs, fours, eight.
+  uint64_t v = t << (8 * (8 - n));
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  value = v;
+  return n;
+}
+
+// The first blank or tab from q on, or end; q[0, 8) must be readable for q < end.
+inline const char* WordEnd(const char* q, const char* end) {
+  while (q < end) {
+    const uint64_t x = Load8(q);
+    const uint64_t blank = x ^ (kEveryByte * ' ');
+    const uint64_t tab = x ^ (kEveryByte * '\t');
+    const uint64_t found = (((blank - kEveryByte) & ~blank) | ((tab - kEveryByte) & ~tab)) & kHighBits;
+    if (found != 0) return std::min(end, q + __builtin_ctzll(found) / 8);
+    q += 8;
+  }
+  return end;
+}
+
+// The corner forms nearly every file has, 7, 7/3, 7/3/5 and 7//5 with at
+// most 7 digits in a field, read eight bytes at a time as ReadCorner reads
+// them; false for any other. The line must end in a byte that is no digit
+// (its line end, or the zeros behind the buffer) and the buffer be
+// readable 16 bytes past it.
+inline bool ReadCommonCorner(const char*& p, const char* end, int64_t& vertex, int64_t& texture) {
+  const char* q = p;
+  uint64_t v = 0;
+  const unsigned n = LeadingDigits(q, v);
+  if (n == 0 || n == 8) return false;
+  q += n;
+  texture = kNoField;
+  if (q < end && *q == '/') {
+    ++q;
+    if (q < end && *q != '/' && !IsWordSpace(*q)) {
+      uint64_t t = 0;
+      const unsigned m = LeadingDigits(q, t);
+      if (m == 0 || m == 8) return false;
+      q += m;
+      if (q < end && *q != '/' && !IsWordSpace(*q)) return false;
+      texture = static_cast<int64_t>(t);
+    }
+    q = WordEnd(q, end);  // the normal is not used
+  } else if (q < end && !IsWordSpace(*q)) {
+    return false;
+  }
+  vertex = static_cast<int64_t>(v);
+  p = q;
+  return true;
+}
+
+// One corner, from its first byte to the end of its word (p moves there):
+// the common forms in one pass, anything else field by field like atof.
+inline void ReadCorner(const char*& p, const char* end, int64_t& vertexNumber, int64_t& textureNumber) {
+  const char* token = p;
+  if (ReadPlainCorner(p, end, vertexNumber, textureNumber)) return;
+  p = token;
+  while (p < end && !IsWordSpace(*p)) ++p;
+  const char* f1end = token;
+  while (f1end < p && *f1end != '/') ++f1end;
+  textureNumber = kNoField;
+  if (f1end < p) {
+    const char* f2 = f1end + 1;
+    const char* f2end = f2;
+    while (f2end < p && *f2end != '/') ++f2end;
+    if (f2end > f2) textureNumber = FieldIndex(f2, static_cast<size_t>(f2end - f2));
+  }
+  vertexNumber = FieldIndex(token, static_cast<size_t>(f1end - token));
+}
+
 // Calls corner(vertexNumber, textureNumber) for every corner of the face
 // line [s, end), in order; textureNumber is kNoField when the corner has no
-// texture field.
-template <class Corner>
-void ForEachCorner(const char* s, const char* end, Corner&& corner) {
+// texture field. readCommon(p, end, vertex, texture) may take a corner
+// first, as ReadCorner would read it, or return false to leave it to
+// ReadCorner.
+template <class Corner, class ReadCommon>
+void ForEachCorner(const char* s, const char* end, Corner&& corner, ReadCommon&& readCommon) {
   const char* p = s;
   while (p < end && !IsWordSpace(*p)) ++p;
   for (;;) {
@@ -106,24 +201,14 @@ void ForEachCorner(const char* s, const char* end, Corner&& corner) {
     if (p == end) return;
     int64_t vertexNumber = 0;
     int64_t textureNumber = 0;
-    const char* token = p;
-    if (!ReadPlainCorner(p, end, vertexNumber, textureNumber)) {
-      // Anything but plain integers: each field is read like atof.
-      p = token;
-      while (p < end && !IsWordSpace(*p)) ++p;
-      const char* f1end = token;
-      while (f1end < p && *f1end != '/') ++f1end;
-      textureNumber = kNoField;
-      if (f1end < p) {
-        const char* f2 = f1end + 1;
-        const char* f2end = f2;
-        while (f2end < p && *f2end != '/') ++f2end;
-        if (f2end > f2) textureNumber = FieldIndex(f2, static_cast<size_t>(f2end - f2));
-      }
-      vertexNumber = FieldIndex(token, static_cast<size_t>(f1end - token));
-    }
+    if (!readCommon(p, end, vertexNumber, textureNumber)) ReadCorner(p, end, vertexNumber, textureNumber);
     corner(vertexNumber, textureNumber);
   }
+}
+
+template <class Corner>
+void ForEachCorner(const char* s, const char* end, Corner&& corner) {
+  ForEachCorner(s, end, corner, [](const char*&, const char*, int64_t&, int64_t&) { return false; });
 }
 
 inline bool IsKeywordSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }

@@ -23,7 +23,7 @@ const OBJVertex& OBJFace::UV(size_t i) const {
 
 int32_t OBJFace::UVLineIndex(size_t i) const {
   uint32_t value = doc_->cornerValue_[doc_->faces_[index_].uvBegin + i];
-  return doc_->texCoords_[doc_->valueTexCoord_[value]].line;
+  return doc_->LineAt(doc_->texCoords_[doc_->valueTexCoord_[value]].begin());
 }
 
 std::vector<uint32_t> OBJFile::FaceVertices(uint32_t face) const {

@@ -111,8 +111,10 @@ std::string_view OBJFile::VertexText(size_t i) const {
 
 OBJLine OBJFile::Vertex(size_t i) const {
   BuildVertices();
-  return {vertices_[i].line};
+  return {LineAt(vertices_[i].begin())};
 }
+
+OBJLine OBJFile::TexCoord(size_t i) const { return {LineAt(texCoords_[i].begin())}; }
 
 void OBJFile::BuildLineStarts() const {
   if (!lineStarts_.empty() || lineCount_ == 0) return;
@@ -137,9 +139,10 @@ int32_t OBJFile::LineAt(uint64_t byte) const {
 
 std::string OBJFile::LineText(size_t i) const {
   BuildLineStarts();
-  auto vt = std::lower_bound(texCoords_.begin(), texCoords_.end(), static_cast<int32_t>(i),
-                             [](const LineRecord& r, int32_t line) { return r.line < line; });
-  if (vt != texCoords_.end() && vt->line == static_cast<int32_t>(i)) {
+  const uint64_t start = lineStarts_[i];
+  auto vt = std::lower_bound(texCoords_.begin(), texCoords_.end(), start,
+                             [](const LineRecord& r, uint64_t at) { return r.begin() < at; });
+  if (vt != texCoords_.end() && vt->begin() == start) {
     size_t k = static_cast<size_t>(vt - texCoords_.begin());
     if (!stored_.empty() && stored_[k].state != StoredVt::AsRead) return StoredVtText(k);
     return std::string(Bytes(*vt));

@@ -233,7 +233,7 @@ class OBJFile {
   // --- TexCoords and Vertices: one record per `vt` / `v` line, file order.
   size_t TexCoordCount() const { return texCoords_.size(); }
   std::string_view TexCoordText(size_t i) const;
-  OBJLine TexCoord(size_t i) const { return {texCoords_[i].line}; }
+  OBJLine TexCoord(size_t i) const;
   size_t VertexCount() const { return vertexCount_; }
   std::string_view VertexText(size_t i) const;
   OBJLine Vertex(size_t i) const;
@@ -293,15 +293,13 @@ class OBJFile {
   friend std::optional<OBJFace> FindPartner(const OBJFace& f, OBJFile& source);
 
   // Where a `vt` or `v` line starts in bytes_; the text runs to the line end.
-  // Kept in 12 bytes: there are as many of these as such lines.
+  // Kept in 8 bytes: there are as many of these as such lines. Its line
+  // number is found from the start when asked for (LineAt).
   struct LineRecord {
     uint32_t beginLow;
     uint32_t beginHigh;
-    int32_t line;
     uint64_t begin() const { return (static_cast<uint64_t>(beginHigh) << 32) | beginLow; }
-    static LineRecord At(uint64_t begin, int32_t line) {
-      return {static_cast<uint32_t>(begin), static_cast<uint32_t>(begin >> 32), line};
-    }
+    static LineRecord At(uint64_t begin) { return {static_cast<uint32_t>(begin), static_cast<uint32_t>(begin >> 32)}; }
   };
   // A face: where its line starts in bytes_, and its first texture corner.
   // Its vertex corners are read again from the line when they are needed

@@ -1,20 +1,16 @@
-// Reading an OBJ file into a document in one pass over its bytes.
+// Reading an OBJ file into a document: its lines, `vt` lines, faces and
+// names, in one pass or in chunks on several threads.
 #include "document/objreader.h"
 
-#include "document/cnumbers.h"
-#include "document/filecontent.h"
 #include "document/facecorners.h"
+#include "document/filecontent.h"
 #include "document/namefold.h"
-#include "document/splitnumbers.h"
+#include "document/parallel.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <climits>
-#include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,63 +25,36 @@ constexpr size_t kPadding = 16;
 // The white space that may follow a keyword (LF and CR never occur inside a line).
 inline bool IsKeywordSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-// The line starts with the keyword, same case, and white space follows it.
-inline bool IsKeyword(std::string_view line, std::string_view keyword) {
-  return line.size() > keyword.size() && line.substr(0, keyword.size()) == keyword &&
-         IsKeywordSpace(line[keyword.size()]);
-}
-
 // White space as scanf sees it.
 inline bool IsScanSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The kinds of line the reader keeps something of: a keyword, same case,
+// with white space after it.
+enum class LineKind { Other, TexCoord, Vertex, Face, Group, Object };
 
-inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-
-// The numbers of a `vt` line in its common form: plain decimals (sign,
-// digits, point, at most 19 digits in all) between blanks and tabs. One
-// exact division of two exactly held values gives the same double as
-// strtod. False for anything else, which then takes the general reading.
-bool ReadPlainVtNumbers(const char* p, const char* bufferEnd, double out[3]) {
-  int found = 0;
-  for (;;) {
-    while (p < bufferEnd && (*p == ' ' || *p == '\t')) ++p;
-    if (p == bufferEnd || IsLineEnd(*p)) return true;
-    if (found == 3) return true;
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    while (p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
-      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-      ++digits;
-      ++p;
-    }
-    if (p < bufferEnd && *p == '.') {
-      ++p;
-      while (p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        ++digits;
-        ++decimals;
-        ++p;
-      }
-    }
-    if (digits == 0 || digits > 19 || decimals > 22 || mantissa > (uint64_t{1} << 53)) return false;
-    if (p < bufferEnd && *p != ' ' && *p != '\t' && !IsLineEnd(*p)) return false;
-    const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
-    out[found++] = negative ? -magnitude : magnitude;
+inline LineKind KindOf(const char* s, size_t len) {
+  if (len < 2) return LineKind::Other;
+  switch (s[0]) {
+    case 'g':
+      return IsKeywordSpace(s[1]) ? LineKind::Group : LineKind::Other;
+    case 'o':
+      return IsKeywordSpace(s[1]) ? LineKind::Object : LineKind::Other;
+    case 'f':
+      return IsKeywordSpace(s[1]) || (len > 2 && s[1] == 'o' && IsKeywordSpace(s[2])) ? LineKind::Face
+                                                                                      : LineKind::Other;
+    case 'v':
+      if (len > 2 && s[1] == 't' && IsKeywordSpace(s[2])) return LineKind::TexCoord;
+      return IsKeywordSpace(s[1]) ? LineKind::Vertex : LineKind::Other;
+    default:
+      return LineKind::Other;
   }
 }
 
-
 // Calls line(start, length) for every line of b[0, n), line ends removed: a
 // line ends at LF, at CR, or at a CR LF pair. Stops at the first false.
-// b must be readable 16 bytes past n.
+// b must be readable 16 bytes past n; what lies there is not looked at.
 template <class Line>
 bool ForEachLine(const char* b, size_t n, Line&& line) {
   size_t start = 0;
@@ -102,6 +71,7 @@ bool ForEachLine(const char* b, size_t n, Line&& line) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     unsigned mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+    if (n - i < 16) mask &= (1u << (n - i)) - 1;
     while (mask != 0) {
       size_t pos = i + static_cast<size_t>(__builtin_ctz(mask));
       mask &= mask - 1;
@@ -117,10 +87,195 @@ bool ForEachLine(const char* b, size_t n, Line&& line) {
   return true;
 }
 
+// The words of s[0, n), cut at blanks and tabs. s must be readable 16
+// bytes past n.
+inline size_t CountWords(const char* s, size_t n) {
+  size_t words = 0;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  unsigned before = 0;  // whether the byte before the block is part of a word
+  for (size_t i = 0; i < n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    unsigned inWord = ~static_cast<unsigned>(
+                          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, blank), _mm_cmpeq_epi8(block, tab)))) &
+                      0xffffu;
+    if (n - i < 16) inWord &= (1u << (n - i)) - 1;
+    words += static_cast<size_t>(__builtin_popcount(inWord & ~((inWord << 1) | before)));
+    before = (inWord >> 15) & 1u;
+  }
+#else
+  bool before = false;
+  for (size_t i = 0; i < n; ++i) {
+    const bool inWord = !facecorners::IsWordSpace(s[i]);
+    if (inWord && !before) ++words;
+    before = inWord;
+  }
+#endif
+  return words;
+}
+
 // A `v` line; the reader and the late index of `v` lines must agree.
-inline bool IsVertexLine(std::string_view line) { return IsKeyword(line, "v"); }
+inline bool IsVertexLine(const char* s, size_t len) { return KindOf(s, len) == LineKind::Vertex; }
+
+struct ChunkedLoad {
+  std::atomic<size_t> from{kChunkedLoadFrom};
+  std::atomic<size_t> chunkBytes{0};  // 0: from the file size and the threads
+  std::atomic<unsigned> threads{0};
+};
+ChunkedLoad chunked;
 
 }  // namespace
+
+void SetChunkedLoad(size_t from, size_t chunkBytes, unsigned threads) {
+  chunked.from.store(from == 0 && chunkBytes == 0 && threads == 0 ? kChunkedLoadFrom : from);
+  chunked.chunkBytes.store(chunkBytes);
+  chunked.threads.store(threads);
+}
+
+// Where the records of a chunk go: appended to the document's arrays, for
+// the one pass over a whole file, or written at their places in arrays
+// already sized, for a chunk among several.
+struct ObjReader::AppendOut {
+  OBJFile& d;
+  void TexCoord(size_t, uint64_t begin) { d.texCoords_.push_back(OBJFile::LineRecord::At(begin)); }
+  void Face(size_t, uint32_t beginLow, size_t uvBegin) {
+    d.faces_.push_back({beginLow, static_cast<uint32_t>(uvBegin)});
+  }
+  void Corner(size_t, uint32_t texCoord) { d.cornerValue_.push_back(texCoord); }
+};
+
+struct ObjReader::PlacedOut {
+  OBJFile::LineRecord* texCoords;
+  OBJFile::FaceRecord* faces;
+  uint32_t* corners;
+  void TexCoord(size_t i, uint64_t begin) { texCoords[i] = OBJFile::LineRecord::At(begin); }
+  void Face(size_t i, uint32_t beginLow, size_t uvBegin) { faces[i] = {beginLow, static_cast<uint32_t>(uvBegin)}; }
+  void Corner(size_t i, uint32_t texCoord) { corners[i] = texCoord; }
+};
+
+// The second pass over one chunk's lines (the only pass over a whole file
+// read at once). Numbers of lines, `vt` lines, `v` lines, faces and corners
+// are the file's, from the chunk's first ones on.
+template <class Out>
+class ObjReader::LineParser {
+ public:
+  LineParser(const char* base, Chunk& chunk, Out out)
+      : base_(base),
+        c_(chunk),
+        out_(out),
+        line_(chunk.first.lines),
+        texCoords_(chunk.first.texCoords),
+        vertices_(chunk.first.vertices),
+        face_(chunk.first.faces) {}
+
+  // False when the file is too large for the document's numbers.
+  bool Line(const char* s, size_t len) {
+    if (line_ > INT32_MAX) return false;
+    const int32_t line = static_cast<int32_t>(line_++);
+    switch (KindOf(s, len)) {
+      case LineKind::TexCoord:
+        out_.TexCoord(texCoords_++, static_cast<uint64_t>(s - base_));
+        break;
+      case LineKind::Vertex:
+        ++vertices_;
+        break;
+      case LineKind::Face:
+        return Face(s, len, line);
+      case LineKind::Group:
+        Name(s, len, c_.groups, group_);
+        break;
+      case LineKind::Object:
+        Name(s, len, c_.objects, object_);
+        break;
+      case LineKind::Other:
+        break;
+    }
+    return true;
+  }
+
+  int64_t Lines() const { return line_; }
+  size_t Vertices() const { return vertices_; }
+
+ private:
+  // A `g` or `o` line. The name is what "%1s %255s" reads: the first word
+  // after the keyword, at most 255 bytes, and the text ends at a NUL as a C
+  // string would. A line without a name leaves the current one as it was.
+  void Name(const char* s, size_t len, NameTable& table, uint32_t& current) {
+    const char* end = static_cast<const char*>(std::memchr(s, '\0', len));
+    if (end == nullptr) end = s + len;
+    const char* p = s + 1;
+    while (p < end && IsScanSpace(*p)) ++p;
+    const char* name = p;
+    while (p < end && !IsScanSpace(*p) && p - name < 255) ++p;
+    if (p == name) return;
+    if (&table == &c_.objects) ++c_.objectLines;
+    const uint32_t found = table.Find(std::string_view(name, static_cast<size_t>(p - name)));
+    if (found == current) return;
+    current = found;
+    const uint32_t face = static_cast<uint32_t>(face_);
+    if (!c_.contexts.empty() && c_.contexts.back().firstFace == face) c_.contexts.pop_back();
+    c_.contexts.push_back({face, group_, object_});
+  }
+
+  // A face line: the face is kept whatever its corners hold, and what does
+  // not resolve is reported. Its texture corners hold their `vt` line's
+  // position until the faces are cut into pieces.
+  bool Face(const char* s, size_t len, int32_t line) {
+    const uint32_t face = static_cast<uint32_t>(face_);
+    const size_t problemsBefore = c_.problems.size();
+    const uint64_t begin = static_cast<uint64_t>(s - base_);
+    const uint32_t high = static_cast<uint32_t>(begin >> 32);
+    if (high != high_) {
+      c_.highSteps.emplace_back(face, high);
+      high_ = high;
+    }
+    const size_t uvBegin = c_.first.corners + c_.cornersKept;
+    out_.Face(face_, static_cast<uint32_t>(begin), uvBegin);
+
+    size_t corners = 0;
+    size_t textures = 0;
+    size_t vertices = 0;
+    const size_t texCount = texCoords_;
+    const size_t vertCount = vertices_;
+    facecorners::ForEachCorner(s, s + len, [&](int64_t vertexNumber, int64_t textureNumber) {
+      ++corners;
+      if (facecorners::ResolveIndex(vertexNumber, vertCount) >= 0) {
+        ++vertices;
+      } else {
+        c_.problems.push_back({line, ProblemKind::UnresolvedVertex});
+      }
+      const int64_t k = facecorners::ResolveIndex(textureNumber, texCount);
+      if (k >= 0) {
+        out_.Corner(uvBegin + textures, static_cast<uint32_t>(k));
+        ++textures;
+      } else if (textureNumber != facecorners::kNoField) {
+        c_.problems.push_back({line, ProblemKind::UnresolvedTexture});
+      }
+    }, facecorners::ReadCommonCorner);
+    c_.cornersKept += textures;
+    if (textures != 0 && textures != corners) c_.problems.push_back({line, ProblemKind::PartialTexture});
+    if (vertices == 0 || vertices != corners) c_.problems.push_back({line, ProblemKind::MissingVertex});
+    if (c_.problems.size() != problemsBefore) {
+      c_.faceProblems.push_back(
+          {face, static_cast<uint32_t>(problemsBefore), static_cast<uint32_t>(c_.problems.size())});
+    }
+    ++face_;
+    // The face records and the sentinel behind them are numbered in 32 bits.
+    return uvBegin + textures < UINT32_MAX && face_ < UINT32_MAX;
+  }
+
+  const char* base_;
+  Chunk& c_;
+  Out out_;
+  int64_t line_;
+  size_t texCoords_;
+  size_t vertices_;
+  uint64_t face_;
+  uint32_t group_ = kInherited;
+  uint32_t object_ = kInherited;
+  uint32_t high_ = UINT32_MAX;
+};
 
 // The `v` lines are found again only when a face's vertex lines are asked for
 // (pairing faces of two files): a load needs no more than their count.
@@ -129,12 +284,8 @@ void OBJFile::BuildVertices() const {
   vertices_.clear();
   vertices_.reserve(vertexCount_);
   const char* b = bytes_.data();
-  int32_t line = 0;
   ForEachLine(b, size_, [&](const char* s, size_t len) {
-    if (IsVertexLine(std::string_view(s, len))) {
-      vertices_.push_back(LineRecord::At(static_cast<uint64_t>(s - b), line));
-    }
-    ++line;
+    if (IsVertexLine(s, len)) vertices_.push_back(LineRecord::At(static_cast<uint64_t>(s - b)));
     return true;
   });
   verticesBuilt_ = true;
@@ -183,13 +334,20 @@ LoadReport ObjReader::Run() {
     return report;
   }
   contexts_.push_back({0, kNone, kNone});
-  if (!SplitLines(b, n)) {
+  const unsigned threads = chunked.threads.load() != 0 ? chunked.threads.load() : WorkerThreads();
+  size_t chunkBytes = chunked.chunkBytes.load();
+  // Chunks enough for every thread to take several, so that they finish
+  // together; each large enough that its own tables cost nothing.
+  if (chunkBytes == 0) chunkBytes = std::clamp(n / (size_t{4} * threads), size_t{1} << 18, size_t{8} << 20);
+  const bool inChunks = n >= chunked.from.load() && threads > 1;
+  threads_ = inChunks ? threads : 1;
+  const bool read = inChunks ? ReadInChunks(b, n, chunkBytes, threads) : ReadInOnePass(b, n);
+  if (!read) {
     doc_.Clear();
     report.Result = LoadResult::Refused;
     report.Error = "the file is too large to be opened";
     return report;
   }
-  doc_.lineCount_ = static_cast<size_t>(line_);
   const PieceMode mode = ChooseMode();
   std::vector<uint32_t> pieceOf =
       mode == PieceMode::Islands ? PiecesByIsland() : PiecesByContext(mode == PieceMode::Objects);
@@ -207,307 +365,143 @@ LoadReport ObjReader::Run() {
   return report;
 }
 
-bool ObjReader::SplitLines(const char* b, size_t n) {
-  return ForEachLine(b, n, [this](const char* s, size_t len) { return HandleLine(s, len); });
+bool ObjReader::ReadInOnePass(const char* b, size_t n) {
+  OBJFile& d = doc_;
+  d.faces_.resize_uninitialized(0);  // the records come before the sentinel
+  Chunk chunk;
+  chunk.end = n;
+  LineParser<AppendOut> parser(b, chunk, AppendOut{d});
+  if (!ForEachLine(b, n, [&](const char* s, size_t len) { return parser.Line(s, len); })) return false;
+  d.faces_.push_back({0, static_cast<uint32_t>(d.cornerValue_.size())});
+  d.lineCount_ = static_cast<size_t>(parser.Lines());
+  d.vertexCount_ = parser.Vertices();
+  uint32_t group = kNone;
+  uint32_t object = kNone;
+  JoinChunk(chunk, group, object);
+  return true;
 }
 
-bool ObjReader::HandleLine(const char* s, size_t len) {
-  if (line_ > INT32_MAX) return false;
-  const int32_t line = static_cast<int32_t>(line_++);
-  if (len < 2) return true;
-  const uint64_t begin = static_cast<uint64_t>(s - doc_.bytes_.data());
-  const std::string_view text(s, len);
-  // The first byte picks the keywords worth testing.
-  switch (s[0]) {
-    case 'g':
-      if (IsKeyword(text, "g")) HandleName(s, len, groups_, currentGroup_);
-      break;
-    case 'o':
-      if (IsKeyword(text, "o")) HandleName(s, len, objects_, currentObject_);
-      break;
-    case 'f':
-      if (IsKeyword(text, "f") || IsKeyword(text, "fo")) return AddFace(s, len, line);
-      break;
-    case 'v':
-      if (IsKeyword(text, "vt")) {
-        doc_.texCoords_.push_back(OBJFile::LineRecord::At(begin, line));
-      } else if (IsVertexLine(text)) {
-        ++doc_.vertexCount_;
-      }
-      break;
-    default:
-      break;
+bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads) {
+  // Chunks end behind an LF, which always ends a line (alone or after a CR).
+  std::vector<Chunk> chunks;
+  for (size_t begin = 0; begin < n;) {
+    size_t end = n;
+    if (n - begin > chunkBytes) {
+      const void* lf = std::memchr(b + begin + chunkBytes, '\n', n - begin - chunkBytes);
+      if (lf != nullptr) end = static_cast<size_t>(static_cast<const char*>(lf) - b) + 1;
+    }
+    chunks.emplace_back();
+    chunks.back().begin = begin;
+    chunks.back().end = end;
+    begin = end;
   }
+  if (chunks.size() < 2) return ReadInOnePass(b, n);
+
+  ForEachPart(chunks.size(), threads, [&](size_t i) {
+    Chunk& c = chunks[i];
+    Chunk::Counts& k = c.counts;
+    ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) {
+      ++k.lines;
+      switch (KindOf(s, len)) {
+        case LineKind::TexCoord:
+          ++k.texCoords;
+          break;
+        case LineKind::Vertex:
+          ++k.vertices;
+          break;
+        case LineKind::Face:
+          ++k.faces;
+          k.corners += CountWords(s, len) - 1;  // every word but the keyword is a corner
+          break;
+        default:
+          break;
+      }
+      return true;
+    });
+  });
+  Chunk::Counts total;
+  for (Chunk& c : chunks) {
+    c.first = total;
+    total.lines += c.counts.lines;
+    total.texCoords += c.counts.texCoords;
+    total.vertices += c.counts.vertices;
+    total.faces += c.counts.faces;
+    total.corners += c.counts.corners;
+  }
+  // Near the limits of the document's numbers, the one pass finds where
+  // exactly the file becomes too large.
+  if (total.lines > INT32_MAX || total.faces + 1 >= UINT32_MAX || total.corners >= UINT32_MAX) {
+    return ReadInOnePass(b, n);
+  }
+
+  OBJFile& d = doc_;
+  d.texCoords_.resize_uninitialized(total.texCoords, true);
+  d.faces_.resize_uninitialized(total.faces + 1, true);
+  d.cornerValue_.resize_uninitialized(total.corners, true);
+  const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data()};
+  std::atomic<bool> tooLarge{false};
+  ForEachPart(chunks.size(), threads, [&](size_t i) {
+    Chunk& c = chunks[i];
+    LineParser<PlacedOut> parser(b, c, out);
+    if (!ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) { return parser.Line(s, len); })) {
+      tooLarge.store(true);
+    }
+  });
+  if (tooLarge.load()) return false;
+
+  // Corners that named no `vt` line leave gaps at the ends of their
+  // chunks' ranges: the kept ones close up.
+  size_t corners = 0;
+  for (const Chunk& c : chunks) {
+    const size_t from = c.first.corners;
+    if (from != corners) {
+      std::memmove(d.cornerValue_.data() + corners, d.cornerValue_.data() + from, c.cornersKept * sizeof(uint32_t));
+      const uint32_t shift = static_cast<uint32_t>(from - corners);
+      for (size_t f = c.first.faces; f < c.first.faces + c.counts.faces; ++f) d.faces_[f].uvBegin -= shift;
+    }
+    corners += c.cornersKept;
+  }
+  d.faces_[total.faces] = {0, static_cast<uint32_t>(corners)};
+  d.cornerValue_.resize_uninitialized(corners);
+  d.lineCount_ = static_cast<size_t>(total.lines);
+  d.vertexCount_ = total.vertices;
+
+  uint32_t group = kNone;
+  uint32_t object = kNone;
+  for (Chunk& c : chunks) JoinChunk(c, group, object);
   return true;
+}
+
+void ObjReader::JoinChunk(Chunk& chunk, uint32_t& group, uint32_t& object) {
+  auto globalNames = [](NameTable& local, NameTable& global) {
+    std::vector<uint32_t> position(local.names.size());
+    for (size_t i = 0; i < local.names.size(); ++i) position[i] = global.Find(local.names[i]);
+    local = NameTable();
+    return position;
+  };
+  const std::vector<uint32_t> groupAt = globalNames(chunk.groups, groups_);
+  const std::vector<uint32_t> objectAt = globalNames(chunk.objects, objects_);
+  objectLines_ += chunk.objectLines;
+  for (const Context& c : chunk.contexts) {
+    if (c.group != kInherited) group = groupAt[c.group];
+    if (c.object != kInherited) object = objectAt[c.object];
+    AddContext(c.firstFace, group, object);
+  }
+  const uint32_t offset = static_cast<uint32_t>(problems_.size());
+  problems_.insert(problems_.end(), chunk.problems.begin(), chunk.problems.end());
+  for (const FaceProblems& p : chunk.faceProblems) faceProblems_.push_back({p.face, p.first + offset, p.end + offset});
+  for (const auto& [face, high] : chunk.highSteps) doc_.faceHighSteps_.Note(face, uint64_t{high} << 32);
+}
+
+// The faces from `face` on are read under this group and object.
+void ObjReader::AddContext(uint32_t face, uint32_t group, uint32_t object) {
+  if (contexts_.back().firstFace == face) contexts_.pop_back();
+  if (!contexts_.empty() && contexts_.back().group == group && contexts_.back().object == object) return;
+  contexts_.push_back({face, group, object});
 }
 
 uint32_t ObjReader::NameTable::Find(std::string_view name) {
   auto [at, added] = index.try_emplace(FoldName(name), static_cast<uint32_t>(names.size()));
   if (added) names.emplace_back(name);
   return at->second;
-}
-
-// A `g` or `o` line. The name is what "%1s %255s" reads: the first word
-// after the keyword, at most 255 bytes, and the text ends at a NUL as a C
-// string would. A line without a name leaves the current one as it was.
-void ObjReader::HandleName(const char* s, size_t len, NameTable& table, uint32_t& current) {
-  const char* end = static_cast<const char*>(std::memchr(s, '\0', len));
-  if (end == nullptr) end = s + len;
-  const char* p = s + 1;
-  while (p < end && IsScanSpace(*p)) ++p;
-  const char* name = p;
-  while (p < end && !IsScanSpace(*p) && p - name < 255) ++p;
-  if (p == name) return;
-  if (&table == &objects_) ++objectLines_;
-  const uint32_t found = table.Find(std::string_view(name, static_cast<size_t>(p - name)));
-  if (found == current) return;
-  current = found;
-  const uint32_t faces = static_cast<uint32_t>(doc_.faces_.size() - 1);
-  if (contexts_.back().firstFace == faces) contexts_.pop_back();
-  contexts_.push_back({faces, currentGroup_, currentObject_});
-}
-
-// A face line: the face is kept whatever its corners hold, and what does not
-// resolve is reported. Its texture corners hold their `vt` line's position
-// until the faces are cut into pieces.
-bool ObjReader::AddFace(const char* s, size_t len, int32_t line) {
-  OBJFile& d = doc_;
-  const uint32_t face = static_cast<uint32_t>(d.faces_.size() - 1);
-  const size_t problemsBefore = problems_.size();
-  const uint64_t begin = static_cast<uint64_t>(s - d.bytes_.data());
-  d.faces_.back().beginLow = d.faceHighSteps_.Note(face, begin);
-
-  size_t corners = 0;
-  size_t textures = 0;
-  size_t vertices = 0;
-  const size_t texCount = d.texCoords_.size();
-  const size_t vertCount = d.vertexCount_;
-  facecorners::ForEachCorner(s, s + len, [&](int64_t vertexNumber, int64_t textureNumber) {
-    ++corners;
-    if (facecorners::ResolveIndex(vertexNumber, vertCount) >= 0) {
-      ++vertices;
-    } else {
-      problems_.push_back({line, ProblemKind::UnresolvedVertex});
-    }
-    int64_t k = facecorners::ResolveIndex(textureNumber, texCount);
-    if (k >= 0) {
-      d.cornerValue_.push_back(static_cast<uint32_t>(k));
-      ++textures;
-    } else if (textureNumber != facecorners::kNoField) {
-      problems_.push_back({line, ProblemKind::UnresolvedTexture});
-    }
-  });
-  if (textures != 0 && textures != corners) problems_.push_back({line, ProblemKind::PartialTexture});
-  if (vertices == 0 || vertices != corners) problems_.push_back({line, ProblemKind::MissingVertex});
-  if (problems_.size() != problemsBefore) {
-    faceProblems_.push_back({face, static_cast<uint32_t>(problemsBefore), static_cast<uint32_t>(problems_.size())});
-  }
-  if (d.cornerValue_.size() >= UINT32_MAX || d.faces_.size() >= UINT32_MAX) return false;
-  d.faces_.push_back({0, static_cast<uint32_t>(d.cornerValue_.size())});
-  return true;
-}
-
-// A file with `g` lines is read by groups; one without, by objects when it
-// has two or more `o` lines, else by islands, so that every textured file
-// has pieces. A file without texture corners keeps the groups it always had.
-PieceMode ObjReader::ChooseMode() const {
-  if (mode_ != PieceMode::Auto) return mode_;
-  if (!groups_.names.empty() || doc_.cornerValue_.empty()) return PieceMode::Groups;
-  return objectLines_ >= 2 ? PieceMode::Objects : PieceMode::Islands;
-}
-
-std::vector<uint32_t> ObjReader::PiecesByContext(bool byObject) {
-  const uint32_t faces = static_cast<uint32_t>(doc_.faces_.size() - 1);
-  std::vector<uint32_t> pieceOf(faces);
-  for (size_t c = 0; c < contexts_.size(); ++c) {
-    const uint32_t end = c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces;
-    const uint32_t piece = byObject ? contexts_[c].object : contexts_[c].group;
-    std::fill(pieceOf.begin() + contexts_[c].firstFace, pieceOf.begin() + end, piece);
-  }
-  pieceNames_ = std::move(byObject ? objects_.names : groups_.names);
-  return pieceOf;
-}
-
-// Islands: within one container (the group, else the object, else the whole
-// file; faces before the first naming line form one more), the faces joined
-// through shared `vt` lines. A union-find over faces in which a face only
-// ever points to an earlier one, so every island's root is its first face
-// and the islands come out in file order.
-std::vector<uint32_t> ObjReader::PiecesByIsland() {
-  OBJFile& d = doc_;
-  const uint32_t faces = static_cast<uint32_t>(d.faces_.size() - 1);
-  const bool byGroup = !groups_.names.empty();
-  const bool byObject = !byGroup && !objects_.names.empty();
-  std::vector<std::string> containers = byGroup ? groups_.names : byObject ? objects_.names : std::vector<std::string>();
-  const uint32_t outside = static_cast<uint32_t>(containers.size());
-  containers.emplace_back("island");
-  auto containerOf = [&](const Context& c) {
-    const uint32_t named = byGroup ? c.group : byObject ? c.object : kNone;
-    return named == kNone ? outside : named;
-  };
-
-  // The contexts of each container, so that one container is done at a time.
-  std::vector<std::vector<uint32_t>> contextsOf(containers.size());
-  for (size_t c = 0; c < contexts_.size(); ++c) contextsOf[containerOf(contexts_[c])].push_back(static_cast<uint32_t>(c));
-  auto contextEnd = [&](size_t c) { return c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces; };
-
-  std::vector<uint32_t> parent(faces);
-  for (uint32_t f = 0; f < faces; ++f) parent[f] = f;
-  auto find = [&](uint32_t x) {
-    while (parent[x] != x) {
-      parent[x] = parent[parent[x]];
-      x = parent[x];
-    }
-    return x;
-  };
-  // Per `vt` line, the container that last named it and a face of that
-  // container that did; side by side, one cache line for both.
-  struct Seen {
-    uint32_t container;
-    uint32_t face;
-  };
-  std::vector<Seen> seen(d.texCoords_.size(), Seen{kNone, 0});
-  const uint32_t* corner = d.cornerValue_.data();
-  for (uint32_t container = 0; container < containers.size(); ++container) {
-    for (uint32_t c : contextsOf[container]) {
-      for (uint32_t f = contexts_[c].firstFace; f < contextEnd(c); ++f) {
-        // No face named f before its turn, so f is a root here.
-        uint32_t root = f;
-        for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
-          Seen& s = seen[corner[i]];
-          if (s.container != container) {
-            s = {container, f};
-            continue;
-          }
-          const uint32_t other = find(s.face);
-          if (other < root) {
-            parent[root] = other;
-            root = other;
-          } else if (root < other) {
-            parent[other] = root;
-          }
-        }
-      }
-    }
-  }
-
-  // Names: the container's name and a count of that name's islands, passing
-  // over names the file's groups and objects have, or earlier islands took.
-  std::unordered_map<std::string, uint32_t> taken;  // folded name -> 0
-  for (const auto& table : {&groups_, &objects_}) {
-    for (const auto& [folded, at] : table->index) taken.emplace(folded, 0);
-  }
-  std::unordered_map<std::string, uint32_t> counted;  // folded base -> islands so far
-  // In file order every face points to an earlier face of its island, whose
-  // entry by then holds the island's piece: the parents become the pieces
-  // in place.
-  std::vector<uint32_t>& pieceOf = parent;
-  pieceNames_.clear();
-  for (size_t c = 0; c < contexts_.size(); ++c) {
-    const std::string& base = containers[containerOf(contexts_[c])];
-    for (uint32_t f = contexts_[c].firstFace; f < contextEnd(c); ++f) {
-      if (d.faces_[f].uvBegin == d.faces_[f + 1].uvBegin) {  // no texture corner
-        pieceOf[f] = kNone;
-        continue;
-      }
-      if (parent[f] != f) {
-        pieceOf[f] = pieceOf[parent[f]];
-        continue;
-      }
-      uint32_t& number = counted[FoldName(base)];
-      std::string name;
-      do {
-        name = base + " " + std::to_string(++number);
-      } while (!taken.emplace(FoldName(name), 0).second);
-      pieceOf[f] = static_cast<uint32_t>(pieceNames_.size());
-      pieceNames_.push_back(std::move(name));
-    }
-  }
-  return parent;
-}
-
-// Faces of no piece are not part of the document: they, their corners and
-// their problems go. Nothing to do in the common case.
-void ObjReader::DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf) {
-  OBJFile& d = doc_;
-  if (std::find(pieceOf.begin(), pieceOf.end(), kNone) == pieceOf.end()) return;
-  std::vector<LoadProblem> kept;
-  size_t at = 0;
-  for (size_t p = 0; p < problems_.size(); ++p) {
-    while (at < faceProblems_.size() && faceProblems_[at].end <= p) ++at;
-    const bool ofFace = at < faceProblems_.size() && faceProblems_[at].first <= p;
-    if (!ofFace || pieceOf[faceProblems_[at].face] != kNone) kept.push_back(problems_[p]);
-  }
-  problems_ = std::move(kept);
-  const uint32_t faces = static_cast<uint32_t>(pieceOf.size());
-  uint32_t to = 0;
-  uint32_t corners = 0;
-  HighSteps keptSteps;
-  for (uint32_t f = 0; f < faces; ++f) {
-    const uint32_t from = d.faces_[f].uvBegin;
-    const uint32_t end = d.faces_[f + 1].uvBegin;
-    if (pieceOf[f] == kNone) continue;
-    d.faces_[to] = {keptSteps.Note(to, d.FaceBegin(f)), corners};
-    for (uint32_t i = from; i < end; ++i) d.cornerValue_[corners++] = d.cornerValue_[i];
-    pieceOf[to++] = pieceOf[f];
-  }
-  d.faces_[to] = {0, corners};
-  d.faceHighSteps_.swap(keptSteps);
-  d.faces_.resize_uninitialized(to + 1);
-  d.cornerValue_.resize_uninitialized(corners);
-  pieceOf.resize(to);
-}
-
-// The pieces become the document's groups, each with its faces in file order
-// and one value per `vt` line its corners name, the values of a group side by
-// side.
-void ObjReader::MakeGroups(std::vector<uint32_t>&& pieceOf) {
-  OBJFile& d = doc_;
-  for (const std::string& name : pieceNames_) d.AddGroup(name);
-  std::vector<uint32_t> count(pieceNames_.size(), 0);
-  for (uint32_t piece : pieceOf) ++count[piece];
-  for (size_t g = 0; g < d.groups_.size(); ++g) d.groups_[g]->faces_.resize_uninitialized(count[g]);
-  std::fill(count.begin(), count.end(), 0);
-  for (uint32_t f = 0; f < pieceOf.size(); ++f) d.groups_[pieceOf[f]]->faces_[count[pieceOf[f]]++] = f;
-
-  // Per `vt` line its newest value, or kNone; in the faces' memory, which
-  // is done with and mostly large enough, to keep the peak of a load down.
-  std::vector<uint32_t> vtLastValue = std::move(pieceOf);
-  vtLastValue.assign(d.texCoords_.size(), kNone);
-  for (auto& group : d.groups_) {
-    const uint32_t first = static_cast<uint32_t>(d.values_.size());
-    group->valueBegin_ = first;
-    for (uint32_t f : group->faces_) {
-      for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
-        const uint32_t k = d.cornerValue_[i];
-        // A value made since this group began is the group's own.
-        if (vtLastValue[k] != kNone && vtLastValue[k] >= first) {
-          d.cornerValue_[i] = vtLastValue[k];
-          continue;
-        }
-        const uint32_t made = static_cast<uint32_t>(d.values_.size());
-        const OBJVertex value = ReadValue(k);
-        // Reported once per line: later groups naming it read it again.
-        if (vtLastValue[k] == kNone && !(std::isfinite(value.U) && std::isfinite(value.V))) {
-          problems_.push_back({d.texCoords_[k].line, ProblemKind::TexCoordOutOfRange});
-        }
-        d.values_.push_back(value);
-        d.valueTexCoord_.push_back(k);
-        vtLastValue[k] = made;
-        d.cornerValue_[i] = made;
-      }
-    }
-    group->valueEnd_ = static_cast<uint32_t>(d.values_.size());
-  }
-}
-
-OBJVertex ObjReader::ReadValue(uint32_t texCoord) const {
-  double uv[3] = {0.0, 0.0, 0.0};
-  const char* text = doc_.bytes_.data() + doc_.texCoords_[texCoord].begin();
-  const char* bufferEnd = doc_.bytes_.data() + doc_.size_;
-  if (!ReadPlainVtNumbers(text + 3, bufferEnd, uv)) {
-    uv[0] = uv[1] = uv[2] = 0.0;
-    ReadVtNumbers(doc_.TexCoordText(texCoord), uv);
-  }
-  return {uv[0], uv[1]};
 }

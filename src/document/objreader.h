@@ -1,5 +1,9 @@
-// The one pass that turns a document's bytes into lines, faces and texture
-// values, and the cutting of those faces into pieces that follows it.
+// Turning a document's bytes into lines, faces and texture values, and
+// cutting those faces into pieces. A large file is read in chunks of whole
+// lines on several threads: a first pass counts what each chunk holds, so
+// that every chunk knows where its records go and what its indexes resolve
+// against, and a second fills the document's arrays in place. The result is
+// the same as that of one pass over the whole file.
 #pragma once
 
 #include "document/objfile.h"
@@ -8,12 +12,19 @@
 #include <unordered_map>
 #include <vector>
 
+// Files from this size on are read in chunks on every core (bytes).
+inline constexpr size_t kChunkedLoadFrom = size_t{16} << 20;
+
+// For tests and benchmarks: chunked reading from `from` bytes on, in chunks
+// of about chunkBytes, and on `threads` threads (0: WorkerThreads()); all
+// three 0 restores the defaults.
+void SetChunkedLoad(size_t from, size_t chunkBytes, unsigned threads);
+
 class ObjReader {
  public:
   ObjReader(OBJFile& doc, PieceMode mode) : doc_(doc), mode_(mode) {}
   LoadReport Run();
 
- private:
   // The `g` groups or the `o` objects of the file, in order of first
   // appearance, each name once regardless of case.
   struct NameTable {
@@ -28,12 +39,56 @@ class ObjReader {
     uint32_t group;
     uint32_t object;
   };
+  // The problems [first, end) of one face, for the faces that have any.
+  struct FaceProblems {
+    uint32_t face;
+    uint32_t first;
+    uint32_t end;
+  };
   static constexpr uint32_t kNone = UINT32_MAX;
+  // In a chunk's contexts: the group or object current where the chunk began.
+  static constexpr uint32_t kInherited = UINT32_MAX - 1;
 
-  bool SplitLines(const char* bytes, size_t size);
-  bool HandleLine(const char* s, size_t len);
-  void HandleName(const char* s, size_t len, NameTable& table, uint32_t& current);
-  bool AddFace(const char* s, size_t len, int32_t line);
+  // What one run of whole lines holds and where its records go.
+  struct Chunk {
+    size_t begin = 0;  // bytes of the buffer
+    size_t end = 0;
+    // Counted by the first pass (corners: an upper bound, the words of the
+    // face lines) and summed over the chunks before it.
+    struct Counts {
+      int64_t lines = 0;
+      size_t texCoords = 0;
+      size_t vertices = 0;
+      size_t faces = 0;
+      size_t corners = 0;
+    };
+    Counts counts;
+    Counts first;
+    // Found by the second pass.
+    size_t cornersKept = 0;  // texture corners that resolved
+    std::vector<LoadProblem> problems;
+    std::vector<FaceProblems> faceProblems;  // first and end index problems
+    NameTable groups;                        // this chunk's own names
+    NameTable objects;
+    std::vector<Context> contexts;           // names by the chunk's tables, or kInherited
+    size_t objectLines = 0;
+    // (face, high bits of its start) where the high bits differ from the
+    // face before it in the chunk, and for its first face.
+    std::vector<std::pair<uint32_t, uint32_t>> highSteps;
+  };
+
+ private:
+  struct AppendOut;
+  struct PlacedOut;
+  template <class Out>
+  class LineParser;
+
+  bool ReadInOnePass(const char* b, size_t n);
+  bool ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads);
+  // The chunk's records into the document, its names, contexts and problems
+  // into the reader.
+  void JoinChunk(Chunk& chunk, uint32_t& group, uint32_t& object);
+  void AddContext(uint32_t face, uint32_t group, uint32_t object);
 
   PieceMode ChooseMode() const;
   // Per face: the piece it belongs to, or kNone. Fills pieceNames_.
@@ -41,25 +96,17 @@ class ObjReader {
   std::vector<uint32_t> PiecesByIsland();
   void DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf);
   void MakeGroups(std::vector<uint32_t>&& pieceOf);
-  // The coordinates of one `vt` line as read.
-  OBJVertex ReadValue(uint32_t texCoord) const;
+  // The coordinates of every value, read from the `vt` line it copies.
+  void ReadValues();
 
   OBJFile& doc_;
   PieceMode mode_;
-  int64_t line_ = 0;
+  unsigned threads_ = 1;  // for the work after the reading
   std::vector<LoadProblem> problems_;
-  // The problems [first, end) of one face, for the faces that have any.
-  struct FaceProblems {
-    uint32_t face;
-    uint32_t first;
-    uint32_t end;
-  };
   std::vector<FaceProblems> faceProblems_;
 
   NameTable groups_;
   NameTable objects_;
-  uint32_t currentGroup_ = kNone;
-  uint32_t currentObject_ = kNone;
   size_t objectLines_ = 0;  // `o` lines that name an object
   std::vector<Context> contexts_;
   std::vector<std::string> pieceNames_;

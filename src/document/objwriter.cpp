@@ -144,7 +144,7 @@ std::string OBJFile::StoredVtText(size_t k) const {
 // Whether the first line, as it will be written, lacks the product name.
 bool OBJFile::HeaderNeeded() const {
   const char* b = bytes_.data();
-  const bool firstIsRewritten = !texCoords_.empty() && texCoords_[0].line == 0 && !stored_.empty() &&
+  const bool firstIsRewritten = !texCoords_.empty() && texCoords_[0].begin() == 0 && !stored_.empty() &&
                                 stored_[0].state != StoredVt::AsRead;
   if (firstIsRewritten) return true;
   const size_t firstEnd = LineEnd(0);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,8 +16,17 @@ std::atomic<unsigned> threadLimit{0};
 
 }  // namespace
 
+// The cores this process may run on (taskset, cgroups' cpusets), which
+// hardware_concurrency does not consult.
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned WorkerThreads() {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  static const unsigned cores = UsableCores();
   const unsigned limit = threadLimit.load(std::memory_order_relaxed);
   return limit == 0 ? cores : std::min(limit, cores);
 }

@@ -7,6 +7,7 @@
 // infinities or NaNs behind, nor a map half moved.
 #include "document/objfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -334,12 +335,12 @@ bool OBJFile::Tile() {
 int32_t OBJFile::FirstNonFiniteLine(const OBJGroup* group) const {
   const uint32_t begin = group != nullptr ? group->valueBegin_ : 0;
   const uint32_t end = group != nullptr ? group->valueEnd_ : static_cast<uint32_t>(values_.size());
-  int32_t first = -1;
+  // `vt` lines are in file order: the first line is the least index.
+  uint32_t first = UINT32_MAX;
   for (uint32_t i = begin; i < end; ++i) {
     const OBJVertex& c = values_[i];
     if (std::isfinite(c.U) && std::isfinite(c.V)) continue;
-    const int32_t line = texCoords_[valueTexCoord_[i]].line;
-    if (first < 0 || line < first) first = line;
+    first = std::min(first, valueTexCoord_[i]);
   }
-  return first;
+  return first == UINT32_MAX ? -1 : LineAt(texCoords_[first].begin());
 }

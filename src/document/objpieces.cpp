@@ -1,0 +1,298 @@
+// Cutting the faces read into pieces, and giving each piece its copies of
+// the texture values its corners name.
+#include "document/objreader.h"
+
+#include "document/namefold.h"
+#include "document/parallel.h"
+#include "document/splitnumbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// The numbers of a `vt` line in its common form: plain decimals (sign,
+// digits, point, at most 19 digits in all) between blanks and tabs. One
+// exact division of two exactly held values gives the same double as
+// strtod. False for anything else, which then takes the general reading.
+bool ReadPlainVtNumbers(const char* p, const char* bufferEnd, double out[3]) {
+  int found = 0;
+  for (;;) {
+    while (p < bufferEnd && (*p == ' ' || *p == '\t')) ++p;
+    if (p == bufferEnd || IsLineEnd(*p)) return true;
+    if (found == 3) return true;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    while (p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      ++digits;
+      ++p;
+    }
+    if (p < bufferEnd && *p == '.') {
+      ++p;
+      while (p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++digits;
+        ++decimals;
+        ++p;
+      }
+    }
+    if (digits == 0 || digits > 19 || decimals > 22 || mantissa > (uint64_t{1} << 53)) return false;
+    if (p < bufferEnd && *p != ' ' && *p != '\t' && !IsLineEnd(*p)) return false;
+    const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+    out[found++] = negative ? -magnitude : magnitude;
+  }
+}
+
+// The line numbers of the lines starting at the given offsets (ascending):
+// the line ends before each, a CR LF pair counting once.
+std::vector<int32_t> LinesAt(const char* b, const std::vector<uint64_t>& offsets) {
+  std::vector<int32_t> lines;
+  int32_t line = 0;
+  uint64_t pos = 0;
+  for (const uint64_t offset : offsets) {
+    for (; pos < offset; ++pos) {
+      if (b[pos] == '\r' || (b[pos] == '\n' && (pos == 0 || b[pos - 1] != '\r'))) ++line;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+// A file with `g` lines is read by groups; one without, by objects when it
+// has two or more `o` lines, else by islands, so that every textured file
+// has pieces. A file without texture corners keeps the groups it always had.
+PieceMode ObjReader::ChooseMode() const {
+  if (mode_ != PieceMode::Auto) return mode_;
+  if (!groups_.names.empty() || doc_.cornerValue_.empty()) return PieceMode::Groups;
+  return objectLines_ >= 2 ? PieceMode::Objects : PieceMode::Islands;
+}
+
+std::vector<uint32_t> ObjReader::PiecesByContext(bool byObject) {
+  const uint32_t faces = static_cast<uint32_t>(doc_.faces_.size() - 1);
+  std::vector<uint32_t> pieceOf(faces);
+  for (size_t c = 0; c < contexts_.size(); ++c) {
+    const uint32_t end = c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces;
+    const uint32_t piece = byObject ? contexts_[c].object : contexts_[c].group;
+    std::fill(pieceOf.begin() + contexts_[c].firstFace, pieceOf.begin() + end, piece);
+  }
+  pieceNames_ = std::move(byObject ? objects_.names : groups_.names);
+  return pieceOf;
+}
+
+// Islands: within one container (the group, else the object, else the whole
+// file; faces before the first naming line form one more), the faces joined
+// through shared `vt` lines. A union-find over faces in which a face only
+// ever points to an earlier one, so every island's root is its first face
+// and the islands come out in file order.
+std::vector<uint32_t> ObjReader::PiecesByIsland() {
+  OBJFile& d = doc_;
+  const uint32_t faces = static_cast<uint32_t>(d.faces_.size() - 1);
+  const bool byGroup = !groups_.names.empty();
+  const bool byObject = !byGroup && !objects_.names.empty();
+  std::vector<std::string> containers = byGroup ? groups_.names : byObject ? objects_.names : std::vector<std::string>();
+  const uint32_t outside = static_cast<uint32_t>(containers.size());
+  containers.emplace_back("island");
+  auto containerOf = [&](const Context& c) {
+    const uint32_t named = byGroup ? c.group : byObject ? c.object : kNone;
+    return named == kNone ? outside : named;
+  };
+
+  // The contexts of each container, so that one container is done at a time.
+  std::vector<std::vector<uint32_t>> contextsOf(containers.size());
+  for (size_t c = 0; c < contexts_.size(); ++c) contextsOf[containerOf(contexts_[c])].push_back(static_cast<uint32_t>(c));
+  auto contextEnd = [&](size_t c) { return c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces; };
+
+  std::vector<uint32_t> parent(faces);
+  for (uint32_t f = 0; f < faces; ++f) parent[f] = f;
+  auto find = [&](uint32_t x) {
+    while (parent[x] != x) {
+      parent[x] = parent[parent[x]];
+      x = parent[x];
+    }
+    return x;
+  };
+  // Per `vt` line, the container that last named it and a face of that
+  // container that did; side by side, one cache line for both.
+  struct Seen {
+    uint32_t container;
+    uint32_t face;
+  };
+  std::vector<Seen> seen(d.texCoords_.size(), Seen{kNone, 0});
+  const uint32_t* corner = d.cornerValue_.data();
+  for (uint32_t container = 0; container < containers.size(); ++container) {
+    for (uint32_t c : contextsOf[container]) {
+      for (uint32_t f = contexts_[c].firstFace; f < contextEnd(c); ++f) {
+        // No face named f before its turn, so f is a root here.
+        uint32_t root = f;
+        for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
+          Seen& s = seen[corner[i]];
+          if (s.container != container) {
+            s = {container, f};
+            continue;
+          }
+          const uint32_t other = find(s.face);
+          if (other < root) {
+            parent[root] = other;
+            root = other;
+          } else if (root < other) {
+            parent[other] = root;
+          }
+        }
+      }
+    }
+  }
+
+  // Names: the container's name and a count of that name's islands, passing
+  // over names the file's groups and objects have, or earlier islands took.
+  std::unordered_map<std::string, uint32_t> taken;  // folded name -> 0
+  for (const auto& table : {&groups_, &objects_}) {
+    for (const auto& [folded, at] : table->index) taken.emplace(folded, 0);
+  }
+  std::unordered_map<std::string, uint32_t> counted;  // folded base -> islands so far
+  // In file order every face points to an earlier face of its island, whose
+  // entry by then holds the island's piece: the parents become the pieces
+  // in place.
+  std::vector<uint32_t>& pieceOf = parent;
+  pieceNames_.clear();
+  for (size_t c = 0; c < contexts_.size(); ++c) {
+    const std::string& base = containers[containerOf(contexts_[c])];
+    for (uint32_t f = contexts_[c].firstFace; f < contextEnd(c); ++f) {
+      if (d.faces_[f].uvBegin == d.faces_[f + 1].uvBegin) {  // no texture corner
+        pieceOf[f] = kNone;
+        continue;
+      }
+      if (parent[f] != f) {
+        pieceOf[f] = pieceOf[parent[f]];
+        continue;
+      }
+      uint32_t& number = counted[FoldName(base)];
+      std::string name;
+      do {
+        name = base + " " + std::to_string(++number);
+      } while (!taken.emplace(FoldName(name), 0).second);
+      pieceOf[f] = static_cast<uint32_t>(pieceNames_.size());
+      pieceNames_.push_back(std::move(name));
+    }
+  }
+  return parent;
+}
+
+// Faces of no piece are not part of the document: they, their corners and
+// their problems go. Nothing to do in the common case.
+void ObjReader::DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf) {
+  OBJFile& d = doc_;
+  if (std::find(pieceOf.begin(), pieceOf.end(), kNone) == pieceOf.end()) return;
+  std::vector<LoadProblem> kept;
+  size_t at = 0;
+  for (size_t p = 0; p < problems_.size(); ++p) {
+    while (at < faceProblems_.size() && faceProblems_[at].end <= p) ++at;
+    const bool ofFace = at < faceProblems_.size() && faceProblems_[at].first <= p;
+    if (!ofFace || pieceOf[faceProblems_[at].face] != kNone) kept.push_back(problems_[p]);
+  }
+  problems_ = std::move(kept);
+  const uint32_t faces = static_cast<uint32_t>(pieceOf.size());
+  uint32_t to = 0;
+  uint32_t corners = 0;
+  HighSteps keptSteps;
+  for (uint32_t f = 0; f < faces; ++f) {
+    const uint32_t from = d.faces_[f].uvBegin;
+    const uint32_t end = d.faces_[f + 1].uvBegin;
+    if (pieceOf[f] == kNone) continue;
+    d.faces_[to] = {keptSteps.Note(to, d.FaceBegin(f)), corners};
+    for (uint32_t i = from; i < end; ++i) d.cornerValue_[corners++] = d.cornerValue_[i];
+    pieceOf[to++] = pieceOf[f];
+  }
+  d.faces_[to] = {0, corners};
+  d.faceHighSteps_.swap(keptSteps);
+  d.faces_.resize_uninitialized(to + 1);
+  d.cornerValue_.resize_uninitialized(corners);
+  pieceOf.resize(to);
+}
+
+// The pieces become the document's groups, each with its faces in file order
+// and one value per `vt` line its corners name, the values of a group side by
+// side.
+void ObjReader::MakeGroups(std::vector<uint32_t>&& pieceOf) {
+  OBJFile& d = doc_;
+  for (const std::string& name : pieceNames_) d.AddGroup(name);
+  std::vector<uint32_t> count(pieceNames_.size(), 0);
+  for (uint32_t piece : pieceOf) ++count[piece];
+  for (size_t g = 0; g < d.groups_.size(); ++g) d.groups_[g]->faces_.resize_uninitialized(count[g]);
+  std::fill(count.begin(), count.end(), 0);
+  for (uint32_t f = 0; f < pieceOf.size(); ++f) d.groups_[pieceOf[f]]->faces_[count[pieceOf[f]]++] = f;
+
+  // Per `vt` line its newest value, or kNone; in the faces' memory, which
+  // is done with and mostly large enough, to keep the peak of a load down.
+  std::vector<uint32_t> vtLastValue = std::move(pieceOf);
+  vtLastValue.assign(d.texCoords_.size(), kNone);
+  uint32_t values = 0;
+  for (auto& group : d.groups_) {
+    const uint32_t first = values;
+    group->valueBegin_ = first;
+    for (uint32_t f : group->faces_) {
+      for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
+        const uint32_t k = d.cornerValue_[i];
+        // A value made since this group began is the group's own.
+        if (vtLastValue[k] != kNone && vtLastValue[k] >= first) {
+          d.cornerValue_[i] = vtLastValue[k];
+          continue;
+        }
+        d.valueTexCoord_.push_back(k);
+        vtLastValue[k] = values;
+        d.cornerValue_[i] = values++;
+      }
+    }
+    group->valueEnd_ = values;
+  }
+  // Gone before the values take their memory.
+  std::vector<uint32_t>().swap(vtLastValue);
+  ReadValues();
+}
+
+void ObjReader::ReadValues() {
+  OBJFile& d = doc_;
+  const size_t count = d.valueTexCoord_.size();
+  d.values_.resize_uninitialized(count, true);
+  const char* bytes = d.bytes_.data();
+  const char* bufferEnd = bytes + d.size_;
+  std::mutex lock;
+  std::vector<uint32_t> overflowed;  // `vt` lines whose U or V is not finite
+  constexpr size_t kPart = size_t{1} << 16;
+  ForEachPart((count + kPart - 1) / kPart, threads_, [&](size_t part) {
+    const size_t end = std::min(count, (part + 1) * kPart);
+    for (size_t v = part * kPart; v < end; ++v) {
+      const uint32_t k = d.valueTexCoord_[v];
+      double uv[3] = {0.0, 0.0, 0.0};
+      const char* text = bytes + d.texCoords_[k].begin();
+      if (!ReadPlainVtNumbers(text + 3, bufferEnd, uv)) {
+        uv[0] = uv[1] = uv[2] = 0.0;
+        ReadVtNumbers(d.TexCoordText(k), uv);
+      }
+      d.values_[v] = {uv[0], uv[1]};
+      if (!(std::isfinite(uv[0]) && std::isfinite(uv[1]))) {
+        const std::lock_guard<std::mutex> hold(lock);
+        overflowed.push_back(k);
+      }
+    }
+  });
+  if (overflowed.empty()) return;
+  // Reported once per line, though later groups naming it read it again.
+  std::sort(overflowed.begin(), overflowed.end());
+  overflowed.erase(std::unique(overflowed.begin(), overflowed.end()), overflowed.end());
+  std::vector<uint64_t> offsets;
+  for (const uint32_t k : overflowed) offsets.push_back(d.texCoords_[k].begin());
+  for (const int32_t line : LinesAt(bytes, offsets)) problems_.push_back({line, ProblemKind::TexCoordOutOfRange});
+}

@@ -1,0 +1,182 @@
+// Reading in chunks on several threads gives the document of the one pass
+// over the whole file: on the shared corpus, the fuzzer's seed files, a
+// generated model and files made to break at the borders of chunks.
+#include "document/objfile.h"
+#include "document/objreader.h"
+#include "objgen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+uint64_t Bits(double d) {
+  uint64_t u = 0;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
+// Everything the document shows of what it read, one fact a line, and what
+// it saves after an edit.
+std::vector<std::string> Describe(OBJFile& doc, const LoadReport& report) {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& s) { out.push_back(s); };
+  add("result " + std::to_string(static_cast<int>(report.Result)) + " " + report.Error);
+  for (const LoadProblem& p : report.Problems) add("problem " + DescribeProblem(p));
+  add("pieces " + std::to_string(static_cast<int>(doc.Pieces())) + " lines " + std::to_string(doc.LineCount()));
+  for (size_t i = 0; i < doc.TexCoordCount(); ++i) add("vt " + std::to_string(doc.TexCoord(i).LineIndex));
+  for (size_t i = 0; i < doc.VertexCount(); ++i) add("v " + std::to_string(doc.Vertex(i).LineIndex));
+  add("faces " + std::to_string(doc.FaceCount()));
+  for (size_t g = 0; g < doc.GroupCount(); ++g) {
+    OBJGroup& group = doc.Group(g);
+    add("group " + group.Name + " " + std::to_string(group.FaceCount()));
+    for (size_t f = 0; f < group.FaceCount(); ++f) {
+      const OBJFace face = group.Face(f);
+      std::string s = "face " + std::to_string(face.LineIndex());
+      for (size_t c = 0; c < face.UVCount(); ++c) {
+        s += " " + std::to_string(face.UVLineIndex(c)) + ":" + std::to_string(Bits(face.UV(c).U)) + "," +
+             std::to_string(Bits(face.UV(c).V));
+      }
+      add(s);
+    }
+  }
+  if (doc.GroupCount() > 0) doc.Group(0).Flip(0.0, 1.0);
+  doc.StoreTexCoords();
+  add(doc.SaveToString());
+  return out;
+}
+
+constexpr size_t kOnePass = SIZE_MAX;
+
+std::vector<std::string> Read(const std::string& bytes, PieceMode mode, size_t chunkBytes, unsigned threads = 3) {
+  SetChunkedLoad(chunkBytes == kOnePass ? kOnePass : 1, chunkBytes == kOnePass ? 0 : chunkBytes, threads);
+  OBJFile doc;
+  const LoadReport report = doc.LoadFromBytes(bytes, mode);
+  SetChunkedLoad(0, 0, 0);
+  return Describe(doc, report);
+}
+
+// The first line where the two differ, or "" when they are the same.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (a[i] != b[i]) return "fact " + std::to_string(i) + ": '" + a[i].substr(0, 200) + "' vs '" + b[i].substr(0, 200) + "'";
+  }
+  if (a.size() != b.size()) return "facts " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
+  return "";
+}
+
+void ExpectSameInChunks(const std::string& bytes, const std::string& name, const std::vector<size_t>& chunkSizes) {
+  for (const PieceMode mode : {PieceMode::Auto, PieceMode::Groups, PieceMode::Objects, PieceMode::Islands}) {
+    const std::vector<std::string> onePass = Read(bytes, mode, kOnePass);
+    for (const size_t chunk : chunkSizes) {
+      EXPECT_EQ(FirstDifference(onePass, Read(bytes, mode, chunk)), "")
+          << name << ", mode " << static_cast<int>(mode) << ", chunks of " << chunk << " bytes";
+    }
+  }
+}
+
+std::vector<fs::path> ObjFilesUnder(const fs::path& dir) {
+  std::vector<fs::path> files;
+  if (!fs::is_directory(dir)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    std::string ext = entry.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (entry.is_regular_file() && ext == ".obj") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+TEST(ChunkedRead, CorpusAndFuzzSeedsReadAsInOnePass) {
+  std::vector<fs::path> files = ObjFilesUnder(SKEIN_CORPUS_DIR);
+  for (const char* dir : {"data", "tests"}) {
+    for (const fs::path& p : ObjFilesUnder(fs::path(SKEIN_SOURCE_DIR) / dir)) files.push_back(p);
+  }
+  if (files.empty()) GTEST_SKIP() << "no OBJ files found";
+  for (const fs::path& path : files) ExpectSameInChunks(ReadFile(path), path.filename().string(), {1, 997});
+}
+
+TEST(ChunkedRead, GeneratedModelReadsAsInOnePass) {
+  for (const uint32_t crlfEvery : {0u, 7u}) {
+    ObjGenOptions options;
+    options.targetBytes = 3u << 20;
+    options.seed = 5;
+    options.crlfEvery = crlfEvery;
+    std::string bytes;
+    GenerateObj(options, [&](std::string_view part) { bytes.append(part); });
+    ExpectSameInChunks(bytes, "generated, CR LF every " + std::to_string(crlfEvery), {4093, 65536});
+  }
+}
+
+// Each case is cut into chunks of every size from one byte up, so that every
+// line border is a chunk border once.
+TEST(ChunkedRead, FilesThatBreakAtChunkBorders) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"CR, LF and CR LF line ends, no end on the last line",
+       "v 0 0 0\rv 1 0 0\r\nv 0 1 0\nvt 0 0\r\rvt 1 0\r\nvt 0 1\ng a\r\nf 1/1 2/2 3/3\rf -3/-3 -2/-2 -1/-1"s},
+      {"relative and unresolved indexes across chunks",
+       "v 0 0 0\nvt 0.5 0.25\nf 1/1 1/2 -1/-1\nv 1 1 1\nvt 0.125 1\nf -1/-1 -2/-2 3/3 1/5\nf 2//1 1//1 2//2\n"
+       "f 1/1/1 2/2/2 9/9/9\nf 2/1 2 1/2\nf\nfo 1/1 2/2 1/1\n"s},
+      {"groups and objects that come back, names with case, NUL and length",
+       "v 0 0 0\nvt 0 0\nvt 1 1\nf 1/1 1/2 1/1\ng A\no one\nf 1/1 1/2 1/2\ng b\ng B\nf 1/2 1/2 1/1\n"
+       "o two\ng a\nf 1/1 1/1 1/1\ng\no\ng b\nf 1/2 1/1 1/2\ng c\0d\nf 1/1 1/1 1/1\ng " +
+           std::string(300, 'n') + "\nf 1/2 1/2 1/2\no one\ng a\nf 1/1 1/2 1/1\n"s},
+      {"texture values out of the double range, named by several groups",
+       "v 0 0 0\nvt 1e999 0\nvt 0 -1e999\nvt 0.5 0.5\ng a\nf 1/1 1/2 1/3\ng b\nf 1/2 1/3 1/1\ng a\nf 1/1 1/1 1/1\n"s},
+      {"faces without texture corners between textured ones",
+       "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\ng p\nf 1 2 3\nf 1/1 2/2 3/1\nf 1//1 2//1 3//1\n"
+       "f 1/1/1 2/9/1 3/2/1\nf\t1/1\t2/2  3/1 \n"s},
+      {"keywords without white space, and odd white space after them",
+       "vt1 2\nvt\t0.25 0.75\nv\t0 0 0\nv\f1 1 1\nfoo 1 2\nf\v1/1 1/1 1/1\nf 1/1 2/1 1/1\ngroup x\ng\ty\nf 1/1 2/1 2/1\n"s},
+  };
+  std::vector<size_t> sizes;
+  for (size_t s = 1; s <= 40; ++s) sizes.push_back(s);
+  for (const auto& c : cases) ExpectSameInChunks(c.bytes, c.name, sizes);
+}
+
+TEST(ChunkedRead, FromAFileOnEveryThreadCount) {
+  ObjGenOptions options;
+  options.targetBytes = 1u << 20;
+  options.seed = 2;
+  const fs::path path = fs::temp_directory_path() / ("skein-chunked-" + std::to_string(::getpid()) + ".obj");
+  {
+    std::ofstream out(path, std::ios::binary);
+    GenerateObj(options, [&](std::string_view part) { out.write(part.data(), static_cast<std::streamsize>(part.size())); });
+  }
+  auto load = [&](size_t from, unsigned threads) {
+    SetChunkedLoad(from, 8192, threads);
+    OBJFile doc;
+    const LoadReport report = doc.Load(path.string());
+    SetChunkedLoad(0, 0, 0);
+    return Describe(doc, report);
+  };
+  const std::vector<std::string> onePass = load(kOnePass, 1);
+  for (const unsigned threads : {2u, 5u, 16u}) EXPECT_EQ(FirstDifference(onePass, load(1, threads)), "") << threads;
+  fs::remove(path);
+}
