@@ -69,6 +69,13 @@ std::vector<int32_t> LinesAt(const char* b, const std::vector<uint64_t>& offsets
   return lines;
 }
 
+// Parts of the faces for work on several threads: one on one thread, at
+// most `most`, and none of fewer faces than pay for a thread.
+size_t PartsFor(uint32_t faces, size_t most) {
+  constexpr uint32_t kFacesPerPart = 1u << 12;
+  return most <= 4 ? 1 : std::max<size_t>(1, std::min<size_t>(most, faces / kFacesPerPart));
+}
+
 }  // namespace
 
 // A file with `g` lines is read by groups; one without, by objects when it
@@ -80,14 +87,25 @@ PieceMode ObjReader::ChooseMode() const {
   return objectLines_ >= 2 ? PieceMode::Objects : PieceMode::Islands;
 }
 
-std::vector<uint32_t> ObjReader::PiecesByContext(bool byObject) {
+FlatArray<uint32_t> ObjReader::PiecesByContext(bool byObject) {
   const uint32_t faces = static_cast<uint32_t>(doc_.faces_.size() - 1);
-  std::vector<uint32_t> pieceOf(faces);
-  for (size_t c = 0; c < contexts_.size(); ++c) {
-    const uint32_t end = c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces;
-    const uint32_t piece = byObject ? contexts_[c].object : contexts_[c].group;
-    std::fill(pieceOf.begin() + contexts_[c].firstFace, pieceOf.begin() + end, piece);
-  }
+  FlatArray<uint32_t> pieceOf;
+  pieceOf.resize_uninitialized(faces, true);
+  // In parts of faces, each starting in the context that holds its first face.
+  const size_t parts = PartsFor(faces, threads_ * 4);
+  ForEachPart(parts, threads_, [&](size_t part) {
+    const uint32_t from = static_cast<uint32_t>(faces * part / parts);
+    const uint32_t to = static_cast<uint32_t>(faces * (part + 1) / parts);
+    size_t c = static_cast<size_t>(std::upper_bound(contexts_.begin(), contexts_.end(), from,
+                                                    [](uint32_t f, const Context& x) { return f < x.firstFace; }) -
+                                   contexts_.begin()) - 1;
+    for (uint32_t f = from; f < to; ++c) {
+      const uint32_t end = c + 1 < contexts_.size() ? std::min(to, contexts_[c + 1].firstFace) : to;
+      const uint32_t piece = byObject ? contexts_[c].object : contexts_[c].group;
+      std::fill(pieceOf.begin() + f, pieceOf.begin() + end, piece);
+      f = end;
+    }
+  });
   pieceNames_ = std::move(byObject ? objects_.names : groups_.names);
   return pieceOf;
 }
@@ -97,7 +115,7 @@ std::vector<uint32_t> ObjReader::PiecesByContext(bool byObject) {
 // through shared `vt` lines. A union-find over faces in which a face only
 // ever points to an earlier one, so every island's root is its first face
 // and the islands come out in file order.
-std::vector<uint32_t> ObjReader::PiecesByIsland() {
+FlatArray<uint32_t> ObjReader::PiecesByIsland() {
   OBJFile& d = doc_;
   const uint32_t faces = static_cast<uint32_t>(d.faces_.size() - 1);
   const bool byGroup = !groups_.names.empty();
@@ -115,7 +133,8 @@ std::vector<uint32_t> ObjReader::PiecesByIsland() {
   for (size_t c = 0; c < contexts_.size(); ++c) contextsOf[containerOf(contexts_[c])].push_back(static_cast<uint32_t>(c));
   auto contextEnd = [&](size_t c) { return c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces; };
 
-  std::vector<uint32_t> parent(faces);
+  FlatArray<uint32_t> parent;
+  parent.resize_uninitialized(faces);
   for (uint32_t f = 0; f < faces; ++f) parent[f] = f;
   auto find = [&](uint32_t x) {
     while (parent[x] != x) {
@@ -165,7 +184,7 @@ std::vector<uint32_t> ObjReader::PiecesByIsland() {
   // In file order every face points to an earlier face of its island, whose
   // entry by then holds the island's piece: the parents become the pieces
   // in place.
-  std::vector<uint32_t>& pieceOf = parent;
+  FlatArray<uint32_t>& pieceOf = parent;
   pieceNames_.clear();
   for (size_t c = 0; c < contexts_.size(); ++c) {
     const std::string& base = containers[containerOf(contexts_[c])];
@@ -192,7 +211,7 @@ std::vector<uint32_t> ObjReader::PiecesByIsland() {
 
 // Faces of no piece are not part of the document: they, their corners and
 // their problems go. Nothing to do in the common case.
-void ObjReader::DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf) {
+void ObjReader::DropFacesOutsidePieces(FlatArray<uint32_t>& pieceOf) {
   OBJFile& d = doc_;
   if (std::find(pieceOf.begin(), pieceOf.end(), kNone) == pieceOf.end()) return;
   std::vector<LoadProblem> kept;
@@ -219,25 +238,52 @@ void ObjReader::DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf) {
   d.faceHighSteps_.swap(keptSteps);
   d.faces_.resize_uninitialized(to + 1);
   d.cornerValue_.resize_uninitialized(corners);
-  pieceOf.resize(to);
+  pieceOf.resize_uninitialized(to);
 }
 
 // The pieces become the document's groups, each with its faces in file order
 // and one value per `vt` line its corners name, the values of a group side by
 // side.
-void ObjReader::MakeGroups(std::vector<uint32_t>&& pieceOf) {
+void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
   OBJFile& d = doc_;
+  d.groups_.reserve(pieceNames_.size());
+  d.groupIndex_.reserve(pieceNames_.size());
   for (const std::string& name : pieceNames_) d.AddGroup(name);
-  std::vector<uint32_t> count(pieceNames_.size(), 0);
-  for (uint32_t piece : pieceOf) ++count[piece];
-  for (size_t g = 0; g < d.groups_.size(); ++g) d.groups_[g]->faces_.resize_uninitialized(count[g]);
-  std::fill(count.begin(), count.end(), 0);
-  for (uint32_t f = 0; f < pieceOf.size(); ++f) d.groups_[pieceOf[f]]->faces_[count[pieceOf[f]]++] = f;
+  const size_t pieces = pieceNames_.size();
+  const uint32_t faces = static_cast<uint32_t>(pieceOf.size());
+  // The faces of each piece in file order, by counting: per part of the
+  // faces how many each piece has, so that every part knows where its faces
+  // go. With more pieces than that pays for, one part.
+  size_t parts = PartsFor(faces, threads_ * 2);
+  if (parts * pieces > faces / 4) parts = 1;
+  std::vector<uint32_t> at(parts * pieces, 0);  // part-major
+  ForEachPart(parts, threads_, [&](size_t part) {
+    uint32_t* count = at.data() + part * pieces;
+    for (uint32_t f = static_cast<uint32_t>(faces * part / parts); f < faces * (part + 1) / parts; ++f) ++count[pieceOf[f]];
+  });
+  std::vector<uint32_t> total(pieces, 0);
+  for (size_t part = 0; part < parts; ++part) {
+    uint32_t* count = at.data() + part * pieces;
+    for (size_t g = 0; g < pieces; ++g) {
+      const uint32_t n = count[g];
+      count[g] = total[g];
+      total[g] += n;
+    }
+  }
+  for (size_t g = 0; g < pieces; ++g) d.groups_[g]->faces_.resize_uninitialized(total[g]);
+  ForEachPart(parts, threads_, [&](size_t part) {
+    uint32_t* next = at.data() + part * pieces;
+    for (uint32_t f = static_cast<uint32_t>(faces * part / parts); f < faces * (part + 1) / parts; ++f) {
+      d.groups_[pieceOf[f]]->faces_[next[pieceOf[f]]++] = f;
+    }
+  });
+  std::vector<uint32_t>().swap(at);
 
   // Per `vt` line its newest value, or kNone; in the faces' memory, which
   // is done with and mostly large enough, to keep the peak of a load down.
-  std::vector<uint32_t> vtLastValue = std::move(pieceOf);
-  vtLastValue.assign(d.texCoords_.size(), kNone);
+  FlatArray<uint32_t> vtLastValue = std::move(pieceOf);
+  vtLastValue.resize_uninitialized(d.texCoords_.size());
+  std::fill(vtLastValue.begin(), vtLastValue.end(), kNone);
   uint32_t values = 0;
   for (auto& group : d.groups_) {
     const uint32_t first = values;
@@ -258,7 +304,7 @@ void ObjReader::MakeGroups(std::vector<uint32_t>&& pieceOf) {
     group->valueEnd_ = values;
   }
   // Gone before the values take their memory.
-  std::vector<uint32_t>().swap(vtLastValue);
+  vtLastValue.clear();
   ReadValues();
 }
 

@@ -87,6 +87,15 @@ bool ForEachLine(const char* b, size_t n, Line&& line) {
   return true;
 }
 
+// The bits set in x < 2^16, without the popcount instruction, which the
+// baseline x86-64 lacks (the builtin would call a library routine).
+inline size_t BitsSet16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
+
 // The words of s[0, n), cut at blanks and tabs. s must be readable 16
 // bytes past n.
 inline size_t CountWords(const char* s, size_t n) {
@@ -101,7 +110,7 @@ inline size_t CountWords(const char* s, size_t n) {
                           _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, blank), _mm_cmpeq_epi8(block, tab)))) &
                       0xffffu;
     if (n - i < 16) inWord &= (1u << (n - i)) - 1;
-    words += static_cast<size_t>(__builtin_popcount(inWord & ~((inWord << 1) | before)));
+    words += BitsSet16(inWord & ~((inWord << 1) | before));
     before = (inWord >> 15) & 1u;
   }
 #else
@@ -349,7 +358,7 @@ LoadReport ObjReader::Run() {
     return report;
   }
   const PieceMode mode = ChooseMode();
-  std::vector<uint32_t> pieceOf =
+  FlatArray<uint32_t> pieceOf =
       mode == PieceMode::Islands ? PiecesByIsland() : PiecesByContext(mode == PieceMode::Objects);
   DropFacesOutsidePieces(pieceOf);
   MakeGroups(std::move(pieceOf));

@@ -92,10 +92,10 @@ class ObjReader {
 
   PieceMode ChooseMode() const;
   // Per face: the piece it belongs to, or kNone. Fills pieceNames_.
-  std::vector<uint32_t> PiecesByContext(bool byObject);
-  std::vector<uint32_t> PiecesByIsland();
-  void DropFacesOutsidePieces(std::vector<uint32_t>& pieceOf);
-  void MakeGroups(std::vector<uint32_t>&& pieceOf);
+  FlatArray<uint32_t> PiecesByContext(bool byObject);
+  FlatArray<uint32_t> PiecesByIsland();
+  void DropFacesOutsidePieces(FlatArray<uint32_t>& pieceOf);
+  void MakeGroups(FlatArray<uint32_t>&& pieceOf);
   // The coordinates of every value, read from the `vt` line it copies.
   void ReadValues();
 
