@@ -2,6 +2,7 @@
 // the texture values its corners name.
 #include "document/objreader.h"
 
+#include "document/facecorners.h"
 #include "document/namefold.h"
 #include "document/parallel.h"
 #include "document/splitnumbers.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr uint64_t kExactPowersOfTenInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
@@ -33,12 +36,33 @@ bool ReadPlainVtNumbers(const char* p, const char* bufferEnd, double out[3]) {
     uint64_t mantissa = 0;
     int digits = 0;
     int decimals = 0;
-    while (p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
+    // Up to seven digits before and after the point, eight bytes at a time;
+    // longer runs of digits one by one.
+    bool pointRead = false;
+    uint64_t whole = 0;
+    const unsigned wholeDigits = facecorners::LeadingDigits(p, whole);
+    if (wholeDigits < 8) {
+      mantissa = whole;
+      digits = static_cast<int>(wholeDigits);
+      p += wholeDigits;
+      if (p < bufferEnd && *p == '.') {
+        uint64_t part = 0;
+        const unsigned partDigits = facecorners::LeadingDigits(p + 1, part);
+        if (partDigits < 8) {
+          mantissa = mantissa * kExactPowersOfTenInt[partDigits] + part;
+          digits += static_cast<int>(partDigits);
+          decimals = static_cast<int>(partDigits);
+          p += 1 + partDigits;
+          pointRead = true;
+        }
+      }
+    }
+    while (!pointRead && p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
       mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
       ++digits;
       ++p;
     }
-    if (p < bufferEnd && *p == '.') {
+    if (!pointRead && p < bufferEnd && *p == '.') {
       ++p;
       while (p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
         mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');

@@ -1,7 +1,10 @@
+#include "document/cnumbers.h"
 #include "document/objfile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 #include <filesystem>
@@ -376,4 +379,36 @@ TEST(Reader, ProblemsAreDescribedWithLineNumbers) {
   EXPECT_EQ(DescribeProblem({0, ProblemKind::UnresolvedVertex}).rfind("line 1: ", 0), 0u);
   EXPECT_EQ(DescribeProblem({41, ProblemKind::MissingVertex}).rfind("line 42: ", 0), 0u);
   EXPECT_EQ(DescribeProblem({6, ProblemKind::UnresolvedTexture}), "line 7: texture index does not resolve");
+}
+
+// Texture values come out as the C library reads the numbers of their line,
+// whichever way the reader takes them: eight digits at a time, one by one,
+// or through the general reading.
+TEST(Reader, VtNumbersReadAsAtofReadsThem) {
+  const char* const texts[] = {
+      "0.710020 0.213798",        "  0.5\t0.25  ",          "1234567.1234567 7654321.7654321",
+      "12345678.5 0.12345678",     "123456789.987654321 1",  "5. .5",
+      "-0.0 +1",                   "-7 -0.0000001",          "0.5.3 1",
+      "1.5e3 2",                   "00000000000001.1 9",     "0.1234567890123456789 0.3",
+      "99999999999999999999 1",    "9007199254740993 1",     "0.00000000000000000000001 1",
+      "1 2 3 4",                   "7x 1",                   "1",
+  };
+  for (const char* text : texts) {
+    OBJFile doc;
+    ASSERT_TRUE(doc.LoadFromBytes(std::string("v 0 0 0\nvt ") + text + "\ng a\nf 1/1 1/1 1/1\n"));
+    ASSERT_EQ(doc.GroupCount(), 1u) << text;
+    double expected[2] = {0.0, 0.0};
+    std::string rest = text;
+    size_t found = 0;
+    for (size_t at = rest.find_first_not_of(" \t"); at != std::string::npos && found < 2;
+         at = rest.find_first_not_of(" \t", at)) {
+      const size_t end = std::min(rest.size(), rest.find_first_of(" \t", at));
+      expected[found++] = AtofView(std::string_view(rest).substr(at, end - at));
+      at = end;
+    }
+    const OBJVertex uv = doc.Group(0).Face(0).UV(0);
+    EXPECT_EQ(uv.U, expected[0]) << text;
+    EXPECT_EQ(uv.V, expected[1]) << text;
+    EXPECT_EQ(std::signbit(uv.U), std::signbit(expected[0])) << text;
+  }
 }
