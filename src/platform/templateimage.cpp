@@ -250,8 +250,18 @@ bool IsPlain(const TemplateOptions& options) {
          options.Background != TemplateBackground::Transparent;
 }
 
-// The rows one thread draws at a time.
-constexpr int kBandRows = 256;
+// The rows one thread draws at a time. Every band walks all faces: one-pixel
+// lines cost little more than that walk, so their bands stay thick; the
+// other steps cost per pixel, so their bands thin down (not below the
+// minimum) until every core has one.
+constexpr int kMinBandRows = 64;
+constexpr int kMaxBandRows = 256;
+
+int BandRows(const TemplateOptions& options, int rows, unsigned threads) {
+  if (IsPlain(options) || threads <= 1) return kMaxBandRows;
+  const int even = static_cast<int>((static_cast<unsigned>(rows) + threads - 1) / threads);
+  return std::clamp(even, kMinBandRows, kMaxBandRows);
+}
 
 // The part on this thread alone.
 QImage RenderAlone(const OBJFile& doc, const TemplateOptions& options, const QRect& part, const Backdrop& background) {
@@ -306,7 +316,8 @@ QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, co
       backdrop.Picture = &picture;
     }
     const unsigned threads = WorkerThreads();
-    if (threads <= 1 || part.height() < 2 * kBandRows) return RenderAlone(doc, options, part, backdrop);
+    const int bandRows = BandRows(options, part.height(), threads);
+    if (threads <= 1 || part.height() < 2 * bandRows) return RenderAlone(doc, options, part, backdrop);
     // Bands of rows side by side: every band sees every face and draws what
     // falls into it, pixel for pixel as the whole would.
     const bool transparent = options.Background == TemplateBackground::Transparent;
@@ -314,10 +325,10 @@ QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, co
     if (image.isNull()) return {};
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    const int bands = (part.height() + kBandRows - 1) / kBandRows;
+    const int bands = (part.height() + bandRows - 1) / bandRows;
     ForEachPart(static_cast<size_t>(bands), threads, [&](size_t i) {
-      const int top = static_cast<int>(i) * kBandRows;
-      const QRect band(part.left(), part.top() + top, part.width(), std::min(kBandRows, part.height() - top));
+      const int top = static_cast<int>(i) * bandRows;
+      const QRect band(part.left(), part.top() + top, part.width(), std::min(bandRows, part.height() - top));
       const QImage drawn = RenderAlone(doc, options, band, backdrop);
       if (drawn.isNull()) throw std::bad_alloc();
       for (int y = 0; y < drawn.height(); ++y) {

@@ -524,14 +524,23 @@ TEST(TemplateBands, GiveThePixelsOfOnePass) {
   QImage background(37, 53, QImage::Format_RGB32);
   for (int y = 0; y < background.height(); ++y)
     for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb(x * 7, y * 4, (x + y) * 3));
-  for (const TemplateOptions& o : {plain, wide, smooth, pictured, picturedWide}) {
+  // Bands of 256 rows, and thinner ones where the rows are few for the
+  // threads.
+  TemplateOptions small = smooth;
+  small.Height = 300;
+  TemplateOptions smallPlain = plain;
+  smallPlain.Height = 300;
+  for (const TemplateOptions& o : {plain, wide, smooth, pictured, picturedWide, small, smallPlain}) {
     LimitWorkerThreads(1);
     const QImage alone = RenderTemplate(doc, o, background);
-    LimitWorkerThreads(4);
-    const QImage banded = RenderTemplate(doc, o, background);
-    LimitWorkerThreads(0);
     ASSERT_FALSE(alone.isNull());
-    EXPECT_EQ(banded, alone) << "line width " << o.LineWidth;
+    for (const unsigned threads : {4u, 13u}) {
+      LimitWorkerThreads(threads);
+      const QImage banded = RenderTemplate(doc, o, background);
+      EXPECT_EQ(banded, alone) << "line width " << o.LineWidth << ", height " << o.Height << ", " << threads
+                               << " threads";
+    }
+    LimitWorkerThreads(0);
   }
 }
 
