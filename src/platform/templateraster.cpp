@@ -108,6 +108,8 @@ void CoverSegment(ByteMask& mask, double x0, double y0, double x1, double y1, do
     uint8_t* row = mask.Row(y);
     const double alongRow = ry * dy;
     for (int x = static_cast<int>(std::ceil(from)); x <= static_cast<int>(to); ++x) {
+      // Nothing raises a full pixel; on dense maps most are full already.
+      if (row[x] == 255) continue;
       const double rx = x - x0;
       const double t = std::clamp((rx * dx + alongRow) * inverse, 0.0, 1.0);
       const double ex = rx - t * dx;
