@@ -6,6 +6,7 @@
 #include "document/objfile.h"
 #include "document/splitnumbers.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -106,6 +107,10 @@ void OBJGroup::StoreTexCoords() {
         s.first = OBJFile::kEditedApart;
         d.editedApart_.push_back(k);
       }
+      // A value out of the double range is the one read, since every edit
+      // that would move it is refused; its line keeps the text it was read
+      // with, which "inf" or "nan" would not give back.
+      if (!std::isfinite(d.values_[value].U) || !std::isfinite(d.values_[value].V)) continue;
       // The third number as the line's present text holds it; -1 means none.
       double w = -1.0;
       bool reprinted = true;

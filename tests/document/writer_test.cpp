@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
@@ -250,6 +251,28 @@ TEST(Writer, ThirdNumberReprintedAcrossStoresLikeText) {
     EXPECT_EQ(DocLines(doc), lines) << i;
   }
   EXPECT_EQ(doc.LineText(1), "vt 0.100000 0.200000");
+}
+
+TEST(Writer, ALineOutOfTheDoubleRangeKeepsTheTextItWasReadWith) {
+  // Printed with "%f" it would say "inf", which reads back as no number:
+  // the next load would show 0 there and report nothing.
+  OBJFile doc;
+  doc.LoadFromBytes(
+      "v 0 0 0\nvt 1e999 0.5\nvt 0.25 -1e400 0.5\nvt 0.1 0.2\nvt 0.3 0.4\nvt 0.5 0.5\n"
+      "g a\nf 1/1 1/2 1/3\ng b\nf 1/3 1/4 1/5\n");
+  // b shares line 3 with a and is moved apart from it, so every kind of
+  // store runs.
+  ASSERT_TRUE(doc.Group(1).SetBounds(0.6, 0.6, 0.8, 0.8));
+  doc.StoreTexCoords();
+  const std::string saved = doc.SaveToString();
+  EXPECT_NE(saved.find("\nvt 1e999 0.5\nvt 0.25 -1e400 0.5\n"), std::string::npos) << saved;
+  OBJFile back;
+  const LoadReport r = back.LoadFromBytes(saved);
+  ASSERT_EQ(r.Problems.size(), 2u) << saved;
+  EXPECT_EQ(r.Problems[0].Kind, ProblemKind::TexCoordOutOfRange);
+  EXPECT_EQ(back.Group(0).Face(0).UV(0).U, HUGE_VAL);
+  EXPECT_EQ(back.Group(0).Face(0).UV(1).V, -HUGE_VAL);
+  EXPECT_EQ(back.Group(1).Face(0).UV(0).U, 0.6);
 }
 
 TEST(SaveToFile, WritesTheBytesAndKeepsPermissions) {
