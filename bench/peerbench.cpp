@@ -1,5 +1,9 @@
-// skein-peerbench FILE.obj --cli PATH [--runs N] [--without NAME]...
+// skein-peerbench FILE.obj --cli PATH [--runs N] [--cores N] [--without NAME]...
 // skein-peerbench --start --cli PATH [--runs N]
+//
+// --cores N runs every command on the first N of the cores this program may
+// use (as taskset would), so that one-core and two-core loads are compared
+// with the floor and the other readers on the same cores.
 //
 // Whole-process timings, warm cache: `skeinwright-cli FILE --info` against
 // the least any reader must do (read the file, count its lines) and against
@@ -9,6 +13,7 @@
 // a median over the rounds of one round's ratio, so that the machine's drift
 // moves both sides of a ratio alike.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -120,9 +125,27 @@ void Compare(const std::vector<Command>& commands, int runs, const std::vector<C
   }
 }
 
+// Keeps this process, and so the commands it starts, on the first n of its
+// cores; false when it has fewer.
+bool KeepToCores(int n) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+  cpu_set_t kept;
+  CPU_ZERO(&kept);
+  int taken = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && taken < n; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &kept);
+      ++taken;
+    }
+  }
+  return taken == n && ::sched_setaffinity(0, sizeof kept, &kept) == 0;
+}
+
 int Usage() {
   std::fputs(
-      "usage: skein-peerbench FILE.obj --cli PATH [--runs N] [--without NAME]...\n"
+      "usage: skein-peerbench FILE.obj --cli PATH [--runs N] [--cores N] [--without NAME]...\n"
       "       skein-peerbench --start --cli PATH [--runs N]\n",
       stderr);
   return 1;
@@ -134,15 +157,17 @@ int main(int argc, char** argv) {
   std::string file, cli;
   bool start = false;
   int runs = 0;
+  int cores = 0;
   std::vector<std::string> without;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--start") {
       start = true;
-    } else if ((a == "--cli" || a == "--runs" || a == "--without") && i + 1 < argc) {
+    } else if ((a == "--cli" || a == "--runs" || a == "--cores" || a == "--without") && i + 1 < argc) {
       const std::string v = argv[++i];
       if (a == "--cli") cli = v;
       if (a == "--runs") runs = std::max(1, std::atoi(v.c_str()));
+      if (a == "--cores") cores = std::max(1, std::atoi(v.c_str()));
       if (a == "--without") without.push_back(v);
     } else if (a.rfind("--", 0) != 0 && file.empty()) {
       file = a;
@@ -166,6 +191,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (cores > 0 && !KeepToCores(cores)) Fail("cannot keep to " + std::to_string(cores) + " cores");
   struct stat st{};
   if (::stat(file.c_str(), &st) != 0) Fail("cannot stat " + file);
   const double size = static_cast<double>(st.st_size);
@@ -187,8 +213,8 @@ int main(int argc, char** argv) {
     }
     commands.push_back({p.label, {path, file}});
   }
-  std::printf("%s: %.1f MB, whole process, warm cache, median of %d rounds\n", file.c_str(), size / 1e6,
-              runs);
+  std::printf("%s: %.1f MB, whole process, warm cache, %s, median of %d rounds\n", file.c_str(), size / 1e6,
+              cores > 0 ? (std::to_string(cores) + (cores == 1 ? " core" : " cores")).c_str() : "every core", runs);
   Compare(commands, runs, {{"x ours", 0}, {"x floor", 1}}, size);
   return 0;
 }

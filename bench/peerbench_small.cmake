@@ -15,6 +15,18 @@ set(rows "skeinwright-cli FILE --info +1.00" "floor \\(read \\+ count lines\\) +
 foreach(peer ${PEERS})
   list(APPEND rows "${peer} \\(Debian\\) +[0-9.]+")
 endforeach()
+# And on one core: the same rows.
+execute_process(COMMAND ${PEERBENCH} ${WORK}/model.obj --cli ${CLI} --runs 1 --cores 1 RESULT_VARIABLE rc
+                OUTPUT_VARIABLE oneCore)
+message("${oneCore}")
+if(NOT rc EQUAL 0 OR NOT oneCore MATCHES "1 core, ")
+  message(FATAL_ERROR "skein-peerbench --cores 1 failed: ${rc}")
+endif()
+foreach(row ${rows})
+  if(NOT oneCore MATCHES "${row}")
+    message(FATAL_ERROR "skein-peerbench --cores 1 printed no '${row}'")
+  endif()
+endforeach()
 execute_process(COMMAND ${PEERBENCH} --start --cli ${CLI} --runs 2 RESULT_VARIABLE rc OUTPUT_VARIABLE start)
 message("${start}")
 if(NOT rc EQUAL 0)
