@@ -8,8 +8,10 @@
 #include "document/splitnumbers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -303,6 +305,11 @@ void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
   });
   std::vector<uint32_t>().swap(at);
 
+  if (threads_ >= 4 && d.groups_.size() > 1) {
+    AssignValuesOnThreads(std::move(pieceOf));
+    ReadValues();
+    return;
+  }
   // Per `vt` line its newest value, or kNone; in the faces' memory, which
   // is done with and mostly large enough, to keep the peak of a load down.
   FlatArray<uint32_t> vtLastValue = std::move(pieceOf);
@@ -330,6 +337,101 @@ void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
   // Gone before the values take their memory.
   vtLastValue.clear();
   ReadValues();
+}
+
+// The values the pass over the groups in order makes, group by group on
+// several threads. A `vt` line that one group alone names has its place
+// among the group's values in a table by line; one that several groups
+// name (a seam) in a small table of the group's own. First every line's
+// owner, then each group's count of values, then their places.
+void ObjReader::AssignValuesOnThreads(FlatArray<uint32_t>&& scratch) {
+  OBJFile& d = doc_;
+  constexpr uint32_t kShared = kInherited;  // named by more than one group
+  const size_t vtCount = d.texCoords_.size();
+  FlatArray<uint32_t> owner = std::move(scratch);
+  owner.resize_uninitialized(vtCount);
+  FlatArray<uint32_t> place;
+  place.resize_uninitialized(vtCount, true);
+  constexpr size_t kLinesPerPart = size_t{1} << 16;
+  ForEachPart((vtCount + kLinesPerPart - 1) / kLinesPerPart, threads_, [&](size_t part) {
+    const size_t end = std::min(vtCount, (part + 1) * kLinesPerPart);
+    std::fill(owner.begin() + part * kLinesPerPart, owner.begin() + end, kNone);
+    std::fill(place.begin() + part * kLinesPerPart, place.begin() + end, kNone);
+  });
+
+  // Runs of groups with about as many faces each.
+  const size_t groups = d.groups_.size();
+  const size_t parts = std::min(groups, size_t{threads_} * 8);
+  std::vector<size_t> firstGroup = {0};
+  size_t faces = 0;
+  for (const auto& g : d.groups_) faces += g->faces_.size();
+  size_t sum = 0;
+  for (size_t g = 0; g < groups && firstGroup.size() < parts; ++g) {
+    sum += d.groups_[g]->faces_.size();
+    if (sum * parts >= faces * firstGroup.size()) firstGroup.push_back(g + 1);
+  }
+  firstGroup.push_back(groups);
+  const size_t runs = firstGroup.size() - 1;
+  auto eachCorner = [&](size_t g, auto&& corner) {
+    for (const uint32_t f : d.groups_[g]->faces_) {
+      for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) corner(i, d.cornerValue_[i]);
+    }
+  };
+
+  ForEachPart(runs, threads_, [&](size_t run) {
+    for (size_t g = firstGroup[run]; g < firstGroup[run + 1]; ++g) {
+      const uint32_t self = static_cast<uint32_t>(g);
+      eachCorner(g, [&](uint32_t, uint32_t k) {
+        std::atomic_ref<uint32_t> o(owner[k]);
+        uint32_t seen = o.load(std::memory_order_relaxed);
+        if (seen == self || seen == kShared) return;
+        if (seen == kNone && o.compare_exchange_strong(seen, self, std::memory_order_relaxed)) return;
+        o.store(kShared, std::memory_order_relaxed);
+      });
+    }
+  });
+
+  // A group's values: its lines in the order its corners first name them.
+  std::vector<uint32_t> count(groups, 0);
+  auto placeOf = [&](uint32_t self, uint32_t k, std::unordered_map<uint32_t, uint32_t>& sharedPlace, uint32_t& n) {
+    if (owner[k] == self) {
+      if (place[k] == kNone) place[k] = n++;
+      return place[k];
+    }
+    const auto [at, added] = sharedPlace.try_emplace(k, n);
+    if (added) ++n;
+    return at->second;
+  };
+  ForEachPart(runs, threads_, [&](size_t run) {
+    std::unordered_map<uint32_t, uint32_t> sharedPlace;
+    for (size_t g = firstGroup[run]; g < firstGroup[run + 1]; ++g) {
+      sharedPlace.clear();
+      uint32_t n = 0;
+      eachCorner(g, [&](uint32_t, uint32_t k) { placeOf(static_cast<uint32_t>(g), k, sharedPlace, n); });
+      count[g] = n;
+    }
+  });
+  uint32_t values = 0;
+  for (size_t g = 0; g < groups; ++g) {
+    d.groups_[g]->valueBegin_ = values;
+    values += count[g];
+    d.groups_[g]->valueEnd_ = values;
+  }
+  d.valueTexCoord_.resize_uninitialized(values, true);
+  ForEachPart(runs, threads_, [&](size_t run) {
+    std::unordered_map<uint32_t, uint32_t> sharedPlace;
+    for (size_t g = firstGroup[run]; g < firstGroup[run + 1]; ++g) {
+      sharedPlace.clear();
+      const uint32_t first = d.groups_[g]->valueBegin_;
+      // The places are first met in order, 0, 1, 2, ...
+      uint32_t met = 0;
+      eachCorner(g, [&](uint32_t i, uint32_t k) {
+        const uint32_t at = owner[k] == g ? place[k] : sharedPlace.try_emplace(k, met).first->second;
+        if (at == met) d.valueTexCoord_[first + met++] = k;
+        d.cornerValue_[i] = first + at;
+      });
+    }
+  });
 }
 
 void ObjReader::ReadValues() {

@@ -96,6 +96,7 @@ class ObjReader {
   FlatArray<uint32_t> PiecesByIsland();
   void DropFacesOutsidePieces(FlatArray<uint32_t>& pieceOf);
   void MakeGroups(FlatArray<uint32_t>&& pieceOf);
+  void AssignValuesOnThreads(FlatArray<uint32_t>&& scratch);
   // The coordinates of every value, read from the `vt` line it copies.
   void ReadValues();
 

@@ -69,7 +69,7 @@ std::vector<std::string> Describe(OBJFile& doc, const LoadReport& report) {
 
 constexpr size_t kOnePass = SIZE_MAX;
 
-std::vector<std::string> Read(const std::string& bytes, PieceMode mode, size_t chunkBytes, unsigned threads = 3) {
+std::vector<std::string> Read(const std::string& bytes, PieceMode mode, size_t chunkBytes, unsigned threads = 4) {
   SetChunkedLoad(chunkBytes == kOnePass ? kOnePass : 1, chunkBytes == kOnePass ? 0 : chunkBytes, threads);
   OBJFile doc;
   const LoadReport report = doc.LoadFromBytes(bytes, mode);
