@@ -95,11 +95,12 @@ std::vector<int32_t> LinesAt(const char* b, const std::vector<uint64_t>& offsets
   return lines;
 }
 
-// Parts of the faces for work on several threads: one on one thread, at
-// most `most`, and none of fewer faces than pay for a thread.
-size_t PartsFor(uint32_t faces, size_t most) {
+// Parts of the faces for work on `threads` threads: one on one thread, else
+// up to perThread for each, none of fewer faces than pay for a thread.
+size_t PartsFor(uint32_t faces, unsigned threads, size_t perThread) {
   constexpr uint32_t kFacesPerPart = 1u << 12;
-  return most <= 4 ? 1 : std::max<size_t>(1, std::min<size_t>(most, faces / kFacesPerPart));
+  if (threads < 2) return 1;
+  return std::max<size_t>(1, std::min<size_t>(threads * perThread, faces / kFacesPerPart));
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ FlatArray<uint32_t> ObjReader::PiecesByContext(bool byObject) {
   FlatArray<uint32_t> pieceOf;
   pieceOf.resize_uninitialized(faces, true);
   // In parts of faces, each starting in the context that holds its first face.
-  const size_t parts = PartsFor(faces, threads_ * 4);
+  const size_t parts = PartsFor(faces, threads_, 4);
   ForEachPart(parts, threads_, [&](size_t part) {
     const uint32_t from = static_cast<uint32_t>(faces * part / parts);
     const uint32_t to = static_cast<uint32_t>(faces * (part + 1) / parts);
@@ -280,7 +281,7 @@ void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
   // The faces of each piece in file order, by counting: per part of the
   // faces how many each piece has, so that every part knows where its faces
   // go. With more pieces than that pays for, one part.
-  size_t parts = PartsFor(faces, threads_ * 2);
+  size_t parts = PartsFor(faces, threads_, 2);
   if (parts * pieces > faces / 4) parts = 1;
   std::vector<uint32_t> at(parts * pieces, 0);  // part-major
   ForEachPart(parts, threads_, [&](size_t part) {
@@ -296,7 +297,13 @@ void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
       total[g] += n;
     }
   }
-  for (size_t g = 0; g < pieces; ++g) d.groups_[g]->faces_.resize_uninitialized(total[g]);
+  // Each part sizes the lists of its share of the groups: their memory is
+  // faulted in on every thread.
+  ForEachPart(parts, threads_, [&](size_t part) {
+    for (size_t g = pieces * part / parts; g < pieces * (part + 1) / parts; ++g) {
+      d.groups_[g]->faces_.resize_uninitialized(total[g]);
+    }
+  });
   ForEachPart(parts, threads_, [&](size_t part) {
     uint32_t* next = at.data() + part * pieces;
     for (uint32_t f = static_cast<uint32_t>(faces * part / parts); f < faces * (part + 1) / parts; ++f) {
