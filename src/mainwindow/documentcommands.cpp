@@ -1,5 +1,6 @@
 // File menu: opening, saving, closing, leaving, and the save-changes guard.
 #include <QFile>
+#include <QFileInfo>
 
 #include "document/objfile.h"
 #include "mainwindow/busycursor.h"
@@ -142,6 +143,9 @@ void TSkeinview::SaveAs1Click() {
   if (!Document) return;
   const std::optional<QString> chosen = prompts_.GetSaveFileName(SaveDialog1);
   if (!chosen) return;
+  // The file dialog does not ask (the prompt below does, so tests can answer).
+  const QFileInfo target(*chosen);
+  if ((target.exists() || target.isSymLink()) && !prompts_.AskReplaceFile(*chosen)) return;
   const QString previous = SaveDialog1.FileName;
   SaveDialog1.FileName = *chosen;
   // A name that could not be written does not become the save path: a later

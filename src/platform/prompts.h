@@ -31,6 +31,9 @@ class Prompts {
   virtual void ShowError(const QString& text) = 0;
   // "Save Changes?", caption "Confirm", question icon, Yes/No/Cancel.
   virtual SaveChangesAnswer AskSaveChanges() = 0;
+  // "FILE already exists. Replace it?", Yes/No; true = replace. Closing
+  // the box keeps the file.
+  virtual bool AskReplaceFile(const QString& path) = 0;
   // nullopt = cancelled.
   virtual std::optional<QString> GetOpenFileName(const FileDialogOptions& o) = 0;
   virtual std::optional<QString> GetSaveFileName(const FileDialogOptions& o) = 0;

@@ -53,6 +53,17 @@ SaveChangesAnswer QtPrompts::AskSaveChanges() {
   return SaveChangesAnswer::Cancel;
 }
 
+bool QtPrompts::AskReplaceFile(const QString& path) {
+  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                  QStringLiteral("%1 already exists. Replace it?").arg(path), QMessageBox::Yes | QMessageBox::No,
+                  parent_);
+  // Enter alone must not destroy a file.
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  box.exec();
+  return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 std::optional<QString> QtPrompts::GetOpenFileName(const FileDialogOptions& o) {
   return RunFileDialog(parent_, o, false);
 }

@@ -16,6 +16,7 @@ class QtPrompts final : public Prompts {
   void ShowMessage(const QString& text) override;
   void ShowError(const QString& text) override;
   SaveChangesAnswer AskSaveChanges() override;
+  bool AskReplaceFile(const QString& path) override;
   std::optional<QString> GetOpenFileName(const FileDialogOptions& o) override;
   std::optional<QString> GetSaveFileName(const FileDialogOptions& o) override;
   int RunModal(QDialog& dialog) override;

@@ -21,6 +21,8 @@ T TakeFront(std::deque<T>& queue, const char* what) {
 
 void ScriptedPrompts::QueueSaveChanges(SaveChangesAnswer answer) { saveChanges_.push_back(answer); }
 
+void ScriptedPrompts::QueueReplaceFile(bool replace) { replaceFiles_.push_back(replace); }
+
 void ScriptedPrompts::QueueOpenFile(std::optional<QString> answer) {
   openFiles_.push_back(std::move(answer));
 }
@@ -44,7 +46,7 @@ std::vector<ScriptedPrompts::Call> ScriptedPrompts::CallsOf(Kind kind) const {
 void ScriptedPrompts::ClearCalls() { calls_.clear(); }
 
 bool ScriptedPrompts::AllAnswersUsed() const {
-  return saveChanges_.empty() && openFiles_.empty() && saveFiles_.empty() && modals_.empty();
+  return saveChanges_.empty() && replaceFiles_.empty() && openFiles_.empty() && saveFiles_.empty() && modals_.empty();
 }
 
 void ScriptedPrompts::ShowMessage(const QString& text) { calls_.push_back({Kind::Message, text, {}}); }
@@ -54,6 +56,11 @@ void ScriptedPrompts::ShowError(const QString& text) { calls_.push_back({Kind::E
 SaveChangesAnswer ScriptedPrompts::AskSaveChanges() {
   calls_.push_back({Kind::SaveChanges, QStringLiteral("Save Changes?"), {}});
   return TakeFront(saveChanges_, "the \"Save Changes?\" question");
+}
+
+bool ScriptedPrompts::AskReplaceFile(const QString& path) {
+  calls_.push_back({Kind::ReplaceFile, path, {}});
+  return TakeFront(replaceFiles_, "the \"already exists\" question");
 }
 
 std::optional<QString> ScriptedPrompts::GetOpenFileName(const FileDialogOptions& o) {

@@ -14,17 +14,18 @@
 
 class ScriptedPrompts final : public Prompts {
  public:
-  enum class Kind { Message, Error, SaveChanges, OpenFile, SaveFile, Modal };
+  enum class Kind { Message, Error, SaveChanges, ReplaceFile, OpenFile, SaveFile, Modal };
 
   struct Call {
     Kind kind;
-    QString text;               // message and error text; the dialog's class name for Modal
+    QString text;               // message and error text; the dialog's class name for Modal; the path for ReplaceFile
     FileDialogOptions options;  // open and save dialogs
   };
 
   using ModalAnswer = std::function<int(QDialog&)>;
 
   void QueueSaveChanges(SaveChangesAnswer answer);
+  void QueueReplaceFile(bool replace);
   void QueueOpenFile(std::optional<QString> answer);
   void QueueSaveFile(std::optional<QString> answer);
   void QueueModal(ModalAnswer answer);
@@ -39,6 +40,7 @@ class ScriptedPrompts final : public Prompts {
   void ShowMessage(const QString& text) override;
   void ShowError(const QString& text) override;
   SaveChangesAnswer AskSaveChanges() override;
+  bool AskReplaceFile(const QString& path) override;
   std::optional<QString> GetOpenFileName(const FileDialogOptions& o) override;
   std::optional<QString> GetSaveFileName(const FileDialogOptions& o) override;
   int RunModal(QDialog& dialog) override;
@@ -46,6 +48,7 @@ class ScriptedPrompts final : public Prompts {
  private:
   std::vector<Call> calls_;
   std::deque<SaveChangesAnswer> saveChanges_;
+  std::deque<bool> replaceFiles_;
   std::deque<std::optional<QString>> openFiles_;
   std::deque<std::optional<QString>> saveFiles_;
   std::deque<ModalAnswer> modals_;

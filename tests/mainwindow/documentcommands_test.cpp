@@ -128,15 +128,32 @@ TEST_F(DocumentCommandsTest, YesSavesEveryEditToTheCurrentPathWithoutADialog) {
   EXPECT_FALSE(window_->Modified);
 }
 
-TEST_F(DocumentCommandsTest, SaveAsOverwritesWithoutAskingAndSaveThenUsesTheNewName) {
+TEST_F(DocumentCommandsTest, SaveAsOntoAnExistingFileAsksFirstAndSaveThenUsesTheNewName) {
   const QString path = WriteFile(QStringLiteral("small.obj"), kSmall);
   const QString other = WriteFile(QStringLiteral("other.obj"), "old contents\n");
   Open(path);
   Change();
+  const QString caption = window_->windowTitle();
+
+  // No: the file, the caption, the save path and the changes stay.
   prompts_.QueueSaveFile(other);
+  prompts_.QueueReplaceFile(false);
   window_->SaveAs1Click();
   EXPECT_EQ(prompts_.CallsOf(Kind::SaveFile).at(0).options.FileName, path);
+  // The file dialog leaves the question to the prompt.
   EXPECT_FALSE(prompts_.CallsOf(Kind::SaveFile).at(0).options.OverwritePrompt);
+  ASSERT_EQ(prompts_.CallsOf(Kind::ReplaceFile).size(), 1u);
+  EXPECT_EQ(prompts_.CallsOf(Kind::ReplaceFile)[0].text, other);
+  EXPECT_EQ(ReadFile(other), "old contents\n");
+  EXPECT_EQ(window_->windowTitle(), caption);
+  EXPECT_EQ(window_->SaveDialog1.FileName, path);
+  EXPECT_TRUE(window_->Modified);
+
+  // Yes: it is replaced.
+  prompts_.QueueSaveFile(other);
+  prompts_.QueueReplaceFile(true);
+  window_->SaveAs1Click();
+  EXPECT_TRUE(prompts_.AllAnswersUsed());
   EXPECT_EQ(FirstVt(ReadFile(other)), "vt 0.750000 0.250000");
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("Skeinwright V1.2 - [") + other + QStringLiteral("]"));
   EXPECT_FALSE(window_->Modified);
@@ -146,6 +163,16 @@ TEST_F(DocumentCommandsTest, SaveAsOverwritesWithoutAskingAndSaveThenUsesTheNewN
   EXPECT_EQ(FirstVt(ReadFile(other)), "vt 0.250000 0.250000");
   EXPECT_EQ(FirstVt(ReadFile(path)), "vt 0.25 0.25");
   EXPECT_FALSE(window_->Modified);
+
+  // A new name is not asked about; Save onto the open file is not either.
+  prompts_.ClearCalls();
+  const QString fresh = TempPath(QStringLiteral("fresh.obj"));
+  prompts_.QueueSaveFile(fresh);
+  window_->SaveAs1Click();
+  Change();
+  window_->Save1Click();
+  EXPECT_TRUE(prompts_.CallsOf(Kind::ReplaceFile).empty());
+  EXPECT_EQ(FirstVt(ReadFile(fresh)), "vt 0.750000 0.250000");
 }
 
 TEST_F(DocumentCommandsTest, AFailedSaveSaysWhyAndKeepsTheChangesAndTheWaitingActionBack) {

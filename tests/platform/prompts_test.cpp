@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -212,6 +213,33 @@ TEST(QtPrompts, SaveChangesBoxHasCaptionIconAndButtons) {
   WhenMessageBoxShows([](QMessageBox& box) { box.reject(); }, &seen);
   EXPECT_EQ(prompts.AskSaveChanges(), SaveChangesAnswer::Cancel);
   EXPECT_TRUE(seen);
+}
+
+TEST(QtPrompts, ReplaceFileAsksYesOrNoAndOnlyYesReplaces) {
+  struct Case {
+    std::function<void(QMessageBox&)> answer;
+    bool expected;
+  };
+  const Case cases[] = {
+      {[](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }, true},
+      {[](QMessageBox& box) { box.button(QMessageBox::No)->click(); }, false},
+      {[](QMessageBox& box) { box.reject(); }, false},  // Escape or closing the box
+      {[](QMessageBox& box) { box.defaultButton()->click(); }, false},  // Enter alone
+  };
+  for (const Case& c : cases) {
+    QtPrompts prompts(nullptr);
+    bool seen = false;
+    WhenMessageBoxShows(
+        [&](QMessageBox& box) {
+          EXPECT_EQ(box.text(), QStringLiteral("/models/a.obj already exists. Replace it?"));
+          EXPECT_EQ(box.icon(), QMessageBox::Question);
+          EXPECT_EQ(box.standardButtons(), QMessageBox::Yes | QMessageBox::No);
+          c.answer(box);
+        },
+        &seen);
+    EXPECT_EQ(prompts.AskReplaceFile(QStringLiteral("/models/a.obj")), c.expected);
+    EXPECT_TRUE(seen);
+  }
 }
 
 TEST(QtPrompts, MessagesCarryTheApplicationName) {
