@@ -49,7 +49,8 @@ int LoadReporting(OBJFile& doc, const std::string& path, PieceMode pieces, std::
       PrintLine(err, "This appears to be a binary file.");
       return kExitCannotRead;
     case LoadResult::CannotOpen:
-    case LoadResult::Refused: {
+    case LoadResult::Refused:
+    case LoadResult::Cancelled: {  // never asked for here
       std::string message = "Error opening file: " + path;
       if (!report.Error.empty()) message += ": " + report.Error;
       PrintLine(err, message);

@@ -41,14 +41,20 @@ std::optional<OBJFace> FindPartner(const OBJFace& f, OBJFile& source) {
   }
 }
 
-bool OBJFile::InfuseFrom(OBJFile& source) {
+bool OBJFile::InfuseFrom(OBJFile& source, const ProgressCallback& progress) {
   // Corners get values of their own: partners may give two corners that
   // shared a `vt` line different coordinates.
   GiveEveryCornerItsOwnValue();
   source.StartPartnerSearch();
+  ProgressTicker ticker(progress, FaceCount());
+  uint64_t done = 0;
   bool similar = true;
   for (const auto& g : groups_) {
     for (size_t i = 0; i < g->FaceCount() && similar; ++i) {
+      if (!ticker.At(done++)) {
+        similar = false;
+        break;
+      }
       OBJFace f = g->Face(i);
       std::optional<OBJFace> p = FindPartner(f, source);
       if (!p) {

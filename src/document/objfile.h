@@ -20,6 +20,7 @@
 #include "document/piecemode.h"
 #include "document/uvcanvas.h"
 #include "document/viewtransform.h"
+#include "document/workprogress.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -161,6 +162,7 @@ enum class LoadResult {
   CannotOpen,  // Error: the system's reason
   Binary,
   Refused,  // too large for memory, or changed while it was read; Error says which
+  Cancelled,  // the progress callback asked to stop
 };
 
 enum class ProblemKind {
@@ -209,8 +211,10 @@ class OBJFile {
   void Clear();
 
   // Reads an OBJ file (Clear first), cutting its faces into pieces by mode.
-  // On anything but LoadResult::Read the document is empty.
-  LoadReport Load(const std::string& path, PieceMode mode = PieceMode::Auto);
+  // On anything but LoadResult::Read the document is empty. progress hears
+  // how far the read has come and may stop it (LoadResult::Cancelled).
+  LoadReport Load(const std::string& path, PieceMode mode = PieceMode::Auto,
+                  const ProgressCallback& progress = {});
   // The same from bytes already in memory.
   LoadReport LoadFromBytes(std::string_view bytes, PieceMode mode = PieceMode::Auto);
   // The mode the pieces were made by (never Auto once read).
@@ -242,7 +246,8 @@ class OBJFile {
 
   // --- Writing.
   void StoreTexCoords();
-  SaveReport SaveToFile(const std::string& path) const;
+  // progress hears how far the writing has come; the write does not stop.
+  SaveReport SaveToFile(const std::string& path, const ProgressCallback& progress = {}) const;
   // The bytes SaveToFile writes.
   std::string SaveToString() const;
 
@@ -274,7 +279,9 @@ class OBJFile {
   }
 
   // --- Mapping infusion (this document is the target).
-  bool InfuseFrom(OBJFile& source);
+  // False when the files are not alike, or when progress asked to stop (the
+  // target is then half infused and only fit to be dropped).
+  bool InfuseFrom(OBJFile& source, const ProgressCallback& progress = {});
   // Working state of an infusion, held by the source.
   std::optional<std::vector<std::optional<OBJFace>>> AllFaces;
   int32_t SearchStart = 0;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +22,12 @@ namespace {
 // Extra zero bytes behind the file's bytes, so the line splitter may read
 // whole 16-byte blocks past the end.
 constexpr size_t kPadding = 16;
+
+// Shares of a load's time, for its progress: reading the bytes (of the
+// whole), then splitting them into lines (of the rest); cutting the faces
+// into pieces takes what is left.
+constexpr double kReadShare = 0.3;
+constexpr double kSplitShare = 0.75;
 
 // The white space that may follow a keyword (LF and CR never occur inside a line).
 inline bool IsKeywordSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
@@ -133,6 +140,42 @@ struct ChunkedLoad {
   std::atomic<unsigned> threads{0};
 };
 ChunkedLoad chunked;
+
+// Progress of chunks read on several threads, told one call at a time. Once
+// it has been told to stop, the chunks not begun yet are skipped.
+class ChunkProgress {
+ public:
+  ChunkProgress(const ProgressCallback& callback, uint64_t total, std::atomic<bool>& stopped)
+      : callback_(callback), total_(total), stopped_(stopped) {}
+  bool Skip() const { return stopped_.load(std::memory_order_relaxed); }
+
+  // Counts a chunk's bytes when it is left, on every way out.
+  class Done {
+   public:
+    Done(ChunkProgress& progress, uint64_t bytes) : progress_(progress), bytes_(bytes) {}
+    ~Done() { progress_.Add(bytes_); }
+    Done(const Done&) = delete;
+    Done& operator=(const Done&) = delete;
+
+   private:
+    ChunkProgress& progress_;
+    uint64_t bytes_;
+  };
+
+ private:
+  void Add(uint64_t bytes) {
+    if (!callback_) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    done_ += bytes;
+    if (!stopped_.load() && !callback_(static_cast<double>(done_) / static_cast<double>(total_))) stopped_.store(true);
+  }
+
+  const ProgressCallback& callback_;
+  const uint64_t total_;
+  std::atomic<bool>& stopped_;
+  std::mutex mutex_;
+  uint64_t done_ = 0;
+};
 
 }  // namespace
 
@@ -300,10 +343,12 @@ void OBJFile::BuildVertices() const {
   verticesBuilt_ = true;
 }
 
-LoadReport OBJFile::Load(const std::string& path, PieceMode mode) {
+LoadReport OBJFile::Load(const std::string& path, PieceMode mode, const ProgressCallback& progress) {
   Clear();
-  FileContent content = ReadFileContent(path, kPadding, ProcessMemoryLimit());
   LoadReport report;
+  report.Result = LoadResult::Cancelled;
+  if (progress && !progress(0)) return report;
+  FileContent content = ReadFileContent(path, kPadding, ProcessMemoryLimit());
   switch (content.Result) {
     case FileContent::Outcome::Read:
       break;
@@ -321,7 +366,11 @@ LoadReport OBJFile::Load(const std::string& path, PieceMode mode) {
   }
   bytes_ = std::move(content.Bytes);
   size_ = content.Size;
-  return ObjReader(*this, mode).Run();
+  if (progress && !progress(kReadShare)) {
+    Clear();
+    return report;
+  }
+  return ObjReader(*this, mode, ProgressPart(progress, kReadShare, 1)).Run();
 }
 
 LoadReport OBJFile::LoadFromBytes(std::string_view bytes, PieceMode mode) {
@@ -351,6 +400,11 @@ LoadReport ObjReader::Run() {
   const bool inChunks = n >= chunked.from.load() && threads > 1;
   threads_ = inChunks ? threads : 1;
   const bool read = inChunks ? ReadInChunks(b, n, chunkBytes, threads) : ReadInOnePass(b, n);
+  if (stopped_.load() || (read && progress_ && !progress_(kSplitShare))) {
+    doc_.Clear();
+    report.Result = LoadResult::Cancelled;
+    return report;
+  }
   if (!read) {
     doc_.Clear();
     report.Result = LoadResult::Refused;
@@ -371,6 +425,8 @@ LoadReport ObjReader::Run() {
   doc_.cornerValue_.shrink_to_fit();
   report.Result = LoadResult::Read;
   report.Problems = std::move(problems_);
+  // Read whole: past the point of stopping.
+  if (progress_) progress_(1);
   return report;
 }
 
@@ -380,7 +436,13 @@ bool ObjReader::ReadInOnePass(const char* b, size_t n) {
   Chunk chunk;
   chunk.end = n;
   LineParser<AppendOut> parser(b, chunk, AppendOut{d});
-  if (!ForEachLine(b, n, [&](const char* s, size_t len) { return parser.Line(s, len); })) return false;
+  const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
+  ProgressTicker ticker(lines, n);
+  const bool read = ForEachLine(b, n, [&](const char* s, size_t len) {
+    return ticker.At(static_cast<uint64_t>(s - b)) && parser.Line(s, len);
+  });
+  if (ticker.Stopped()) stopped_.store(true);
+  if (!read) return false;
   d.faces_.push_back({0, static_cast<uint32_t>(d.cornerValue_.size())});
   d.lineCount_ = static_cast<size_t>(parser.Lines());
   d.vertexCount_ = parser.Vertices();
@@ -406,8 +468,13 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   }
   if (chunks.size() < 2) return ReadInOnePass(b, n);
 
+  // Each pass over the bytes is half of the reading's progress.
+  const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
+  ChunkProgress progress(lines, uint64_t{2} * n, stopped_);
   ForEachPart(chunks.size(), threads, [&](size_t i) {
     Chunk& c = chunks[i];
+    if (progress.Skip()) return;
+    const ChunkProgress::Done done(progress, c.end - c.begin);
     Chunk::Counts& k = c.counts;
     ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) {
       ++k.lines;
@@ -449,14 +516,17 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   d.cornerValue_.resize_uninitialized(total.corners, true);
   const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data()};
   std::atomic<bool> tooLarge{false};
+  if (progress.Skip()) return false;
   ForEachPart(chunks.size(), threads, [&](size_t i) {
     Chunk& c = chunks[i];
+    if (progress.Skip()) return;
+    const ChunkProgress::Done done(progress, c.end - c.begin);
     LineParser<PlacedOut> parser(b, c, out);
     if (!ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) { return parser.Line(s, len); })) {
       tooLarge.store(true);
     }
   });
-  if (tooLarge.load()) return false;
+  if (tooLarge.load() || progress.Skip()) return false;
 
   // Corners that named no `vt` line leave gaps at the ends of their
   // chunks' ranges: the kept ones close up.

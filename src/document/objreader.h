@@ -8,8 +8,10 @@
 
 #include "document/objfile.h"
 
+#include <atomic>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Files from this size on are read in chunks on every core (bytes).
@@ -22,7 +24,8 @@ void SetChunkedLoad(size_t from, size_t chunkBytes, unsigned threads);
 
 class ObjReader {
  public:
-  ObjReader(OBJFile& doc, PieceMode mode) : doc_(doc), mode_(mode) {}
+  ObjReader(OBJFile& doc, PieceMode mode, ProgressCallback progress = {})
+      : doc_(doc), mode_(mode), progress_(std::move(progress)) {}
   LoadReport Run();
 
   // The `g` groups or the `o` objects of the file, in order of first
@@ -102,6 +105,9 @@ class ObjReader {
 
   OBJFile& doc_;
   PieceMode mode_;
+  // Hears how far the lines are read; set once it asked to stop.
+  ProgressCallback progress_;
+  std::atomic<bool> stopped_{false};
   unsigned threads_ = 1;  // for the work after the reading
   std::vector<LoadProblem> problems_;
   std::vector<FaceProblems> faceProblems_;

@@ -46,6 +46,23 @@ class StringSink {
   std::string& out_;
 };
 
+// A sink that tells a ticker how many bytes have passed through it.
+class CountingSink {
+ public:
+  CountingSink(FileSink& out, ProgressTicker& ticker) : out_(out), ticker_(ticker) {}
+  void Append(const char* data, size_t size) {
+    out_.Append(data, size);
+    written_ += size;
+    ticker_.At(written_);
+  }
+  void Append(char c) { Append(&c, 1); }
+
+ private:
+  FileSink& out_;
+  ProgressTicker& ticker_;
+  uint64_t written_ = 0;
+};
+
 // Writes the bytes [from, to) of the file with every CR LF pair and every
 // lone CR turned into one LF.
 template <class Sink>
@@ -278,7 +295,19 @@ std::string OBJFile::SaveToString() const {
   return out;
 }
 
-SaveReport OBJFile::SaveToFile(const std::string& path) const {
-  AtomicSaveResult r = AtomicSave(path, [this](FileSink& sink) { WriteTo(sink); });
+SaveReport OBJFile::SaveToFile(const std::string& path, const ProgressCallback& progress) const {
+  AtomicSaveResult r = AtomicSave(path, [&](FileSink& sink) {
+    if (!progress) return WriteTo(sink);
+    // The output is about as long as the file that was read. A write
+    // does not stop halfway, so every answer counts as go on.
+    const ProgressCallback told = [&](double done) {
+      progress(done);
+      return true;
+    };
+    ProgressTicker ticker(told, size_);
+    CountingSink counted(sink, ticker);
+    WriteTo(counted);
+    progress(1);
+  });
   return {r.Ok, r.Error};
 }

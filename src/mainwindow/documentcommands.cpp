@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "document/objfile.h"
+#include "mainwindow/backgroundwork.h"
 #include "mainwindow/busycursor.h"
 #include "mainwindow/loadmessages.h"
 #include "mainwindow/tmform.h"
@@ -11,21 +12,23 @@ namespace {
 
 std::string FileNameBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Stores the edited coordinates and writes the document to path; a failure
-// is told to the user.
-bool WriteDocument(OBJFile& document, Prompts& prompts, const QString& path) {
-  const std::string bytes = FileNameBytes(path);
-  SaveReport saved;
-  {
-    BusyCursor busy;
-    document.StoreTexCoords();
-    saved = document.SaveToFile(bytes);
-  }
-  if (!saved) prompts.ShowMessage(SaveErrorText(bytes, saved.Error));
-  return static_cast<bool>(saved);
-}
+// Storing the coordinates takes about a quarter of a save, before the bytes go out.
+constexpr double kStoreShare = 0.25;
 
 }  // namespace
+
+bool TSkeinview::WriteDocument(const QString& path) {
+  const std::string bytes = FileNameBytes(path);
+  SaveReport saved;
+  // A save cannot stop halfway: it offers no Cancel.
+  RunWork(QStringLiteral("Saving %1").arg(path), false, [&](WorkControl& work) {
+    work.Report(0);
+    Document->StoreTexCoords();
+    saved = Document->SaveToFile(bytes, ProgressPart(work.Callback(), kStoreShare, 1));
+  });
+  if (!saved) prompts_.ShowMessage(SaveErrorText(bytes, saved.Error));
+  return static_cast<bool>(saved);
+}
 
 void TSkeinview::File1Click() {
   const bool open = Document != nullptr;
@@ -56,33 +59,38 @@ void TSkeinview::DropFiles(const QStringList& paths) {
 void TSkeinview::LoadDocument(PieceMode pieces) {
   const QString path = OpenDialog1.FileName;
   const std::string bytes = FileNameBytes(path);
+  // Read beside the open document, which stays as it is if the user cancels.
+  auto loaded = std::make_unique<OBJFile>();
   LoadReport report;
-  {
-    BusyCursor busy;
+  const auto forgetDocument = [this] {
     Selection = nullptr;
     Modified = false;
     ClearHistory();
-    if (!Document) Document = std::make_unique<OBJFile>();
     ClearVisibilityRows();
     HideTools();
-    try {
-      report = Document->Load(bytes, pieces);
-    } catch (...) {
-      // A read that broke off leaves no usable document.
-      Document.reset();
-      setWindowTitle(kUntitledCaption);
-      RenderView();
-      DisplayArea->update();
-      throw;
-    }
-    if (report) {
-      setWindowTitle(CaptionFor(path));
-      SaveDialog1.FileName = path;
-      AddRecentFile(path);
-      FillVisibilityRows();
-    }
+  };
+  try {
+    RunWork(QStringLiteral("Opening %1").arg(path), true,
+            [&](WorkControl& work) { report = loaded->Load(bytes, pieces, work.Callback()); });
+  } catch (...) {
+    // A read that broke off leaves no usable document.
+    forgetDocument();
+    Document.reset();
+    setWindowTitle(kUntitledCaption);
+    RenderView();
+    DisplayArea->update();
+    UpdateMenuItems();
+    throw;
   }
-  if (!report) {
+  if (report.Result == LoadResult::Cancelled) return;
+  forgetDocument();
+  if (report) {
+    Document = std::move(loaded);
+    setWindowTitle(CaptionFor(path));
+    SaveDialog1.FileName = path;
+    AddRecentFile(path);
+    FillVisibilityRows();
+  } else {
     if (report.Result == LoadResult::Binary) prompts_.ShowMessage(kBinaryFileText);
     prompts_.ShowMessage(OpenErrorText(bytes, report));
     Document.reset();
@@ -122,7 +130,7 @@ bool TSkeinview::SaveUnderName() {
     SaveDialog1.FileName = *chosen;
   }
   if (!Document) return false;
-  if (!WriteDocument(*Document, prompts_, SaveDialog1.FileName)) return false;
+  if (!WriteDocument(SaveDialog1.FileName)) return false;
   OpenDialog1.FileName = SaveDialog1.FileName;
   setWindowTitle(CaptionFor(SaveDialog1.FileName));
   AddRecentFile(SaveDialog1.FileName);
@@ -133,7 +141,7 @@ bool TSkeinview::SaveUnderName() {
 
 void TSkeinview::Save1Click() {
   if (!Document) return;
-  if (WriteDocument(*Document, prompts_, SaveDialog1.FileName)) {
+  if (WriteDocument(SaveDialog1.FileName)) {
     Modified = false;
     History.MarkSaved();
   }

@@ -4,9 +4,18 @@
 #include <QFile>
 
 #include "document/objfile.h"
-#include "mainwindow/busycursor.h"
+#include "mainwindow/backgroundwork.h"
 #include "mainwindow/loadmessages.h"
 #include "mainwindow/tmform.h"
+
+namespace {
+
+// Shares of an infusion's time, for its progress: reading the target, then
+// pairing its faces; writing it takes the rest.
+constexpr double kReadShare = 0.4;
+constexpr double kPairShare = 0.7;
+
+}  // namespace
 
 void TSkeinview::InfuseMapping1Click() {
   if (!Document) return;
@@ -16,21 +25,27 @@ void TSkeinview::InfuseMapping1Click() {
   const std::string bytes = QFile::encodeName(*chosen).toStdString();
   LoadReport report;
   bool similar = false;
+  bool cancelled = false;
   SaveReport saved;
-  {
-    BusyCursor busy;
+  // Cancel is offered until the target is about to be rewritten.
+  RunWork(QStringLiteral("Infusing this map into %1").arg(*chosen), true, [&](WorkControl& work) {
+    const ProgressCallback progress = work.Callback();
     OBJFile target;
     // The target is cut into pieces as the open document is, so the faces
     // that count are the same kind on both sides.
-    report = target.Load(bytes, Document->Pieces());
-    if (report) {
-      similar = target.InfuseFrom(*Document);
-      if (similar) {
-        target.StoreTexCoords();
-        saved = target.SaveToFile(bytes);
-      }
+    report = target.Load(bytes, Document->Pieces(), ProgressPart(progress, 0, kReadShare));
+    if (!report) return;
+    similar = target.InfuseFrom(*Document, ProgressPart(progress, kReadShare, kPairShare));
+    if (work.Cancelled() || !work.EndCancel()) {
+      cancelled = true;
+      return;
     }
-  }
+    if (!similar) return;
+    target.StoreTexCoords();
+    saved = target.SaveToFile(bytes, ProgressPart(progress, kPairShare, 1));
+  });
+  // Nothing was written; the user knows why.
+  if (cancelled || report.Result == LoadResult::Cancelled) return;
   // The messages come in the order the work met them, after the pointer is back.
   if (!report) {
     // Silence here would read as success, so an unreadable file is named too.

@@ -113,6 +113,11 @@ void TSkeinview::ToggleSelectionFrame(double minU, double minV, double maxU, dou
 }
 
 void TSkeinview::ViewResized() {
+  // The document may be the worker's now: the picture is made again after.
+  if (busy_) {
+    resizedWhileBusy_ = true;
+    return;
+  }
   Guarded([this] { FormResize(); });
 }
 

@@ -13,6 +13,8 @@
 #include <new>
 
 #include "document/objfile.h"
+#include "mainwindow/backgroundwork.h"
+#include "mainwindow/busycursor.h"
 #include "mru/MruMenu.h"
 #include "platform/canvas.h"
 
@@ -99,6 +101,9 @@ QString TSkeinview::CaptionFor(const QString& path) {
 }
 
 void TSkeinview::Guarded(const std::function<void()>& handler, const QString& activity) {
+  // While work runs only events that are not input get here (a close from
+  // the window manager, a drop); they are dropped: the work owns the document.
+  if (busy_) return;
   try {
     handler();
   } catch (const std::bad_alloc&) {
@@ -108,6 +113,22 @@ void TSkeinview::Guarded(const std::function<void()>& handler, const QString& ac
     prompts_.ShowError(QString::fromUtf8(e.what()));
   } catch (...) {
     prompts_.ShowError(QStringLiteral("An unknown error occurred."));
+  }
+}
+
+void TSkeinview::RunWork(const QString& text, bool cancellable, const std::function<void(WorkControl&)>& work) {
+  BusyCursor pointer;
+  busy_ = true;
+  try {
+    RunWithProgress(this, text, cancellable, ProgressDelay, work);
+  } catch (...) {
+    busy_ = false;
+    throw;
+  }
+  busy_ = false;
+  if (resizedWhileBusy_) {
+    resizedWhileBusy_ = false;
+    Guarded([this] { FormResize(); });
   }
 }
 

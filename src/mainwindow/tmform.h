@@ -35,6 +35,7 @@ class TMruMenu;
 class TPositionForm;
 class TSizeForm;
 class TVisibilityForm;
+class WorkControl;
 
 enum TBackgroundMode : uint8_t { bmNone = 0, bmDontStretch = 1, bmStretchPreserve = 2, bmStretch = 3 };
 
@@ -257,6 +258,12 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void SetGroupVisible(const std::string& name, bool visible) override;
   void ApplyPositionTool() override;
 
+  // How long opening, saving or infusing runs before its progress shows (ms).
+  int ProgressDelay = 500;
+  // Such work is running on a worker thread: the document is its own until
+  // it ends, and commands are not taken.
+  bool Busy() const { return busy_; }
+
   static QString CaptionFor(const QString& path);
   static inline const QString kUntitledCaption = QStringLiteral("Skeinwright V1.2 - [Untitled]");
 
@@ -300,6 +307,12 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   // activity ("open FILE", "flip left/right") names the work in the message
   // for a failed allocation.
   void Guarded(const std::function<void()>& handler, const QString& activity = {});
+  // Runs work through RunWithProgress under the busy pointer; text names it
+  // in the progress window. A resize meanwhile is caught up afterwards.
+  void RunWork(const QString& text, bool cancellable, const std::function<void(WorkControl&)>& work);
+  // Stores the edited coordinates and writes the document to path; a
+  // failure is told to the user.
+  bool WriteDocument(const QString& path);
 
   void ViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
   void ViewMouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
@@ -336,4 +349,6 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   int panLastX_ = 0;
   int panLastY_ = 0;
   bool spaceDown_ = false;
+  bool busy_ = false;
+  bool resizedWhileBusy_ = false;
 };
