@@ -27,6 +27,7 @@ void TSkeinview::InfuseMapping1Click() {
   bool similar = false;
   bool cancelled = false;
   SaveReport saved;
+  size_t faces = 0;
   // Cancel is offered until the target is about to be rewritten.
   RunWork(QStringLiteral("Infusing this map into %1").arg(*chosen), true, [&](WorkControl& work) {
     const ProgressCallback progress = work.Callback();
@@ -43,6 +44,7 @@ void TSkeinview::InfuseMapping1Click() {
     if (!similar) return;
     target.StoreTexCoords();
     saved = target.SaveToFile(bytes, ProgressPart(progress, kPairShare, 1));
+    faces = target.FaceCount();
   });
   // Nothing was written; the user knows why.
   if (cancelled || report.Result == LoadResult::Cancelled) return;
@@ -58,5 +60,10 @@ void TSkeinview::InfuseMapping1Click() {
     prompts_.ShowMessage(QString::fromUtf8(kNotSimilarMessage.data(), static_cast<qsizetype>(kNotSimilarMessage.size())));
   } else if (!saved) {
     prompts_.ShowMessage(SaveErrorText(bytes, saved.Error));
+  } else {
+    prompts_.ShowMessage((faces == 1 ? QStringLiteral("%1 face of %2 was given this map")
+                                     : QStringLiteral("%1 faces of %2 were given this map"))
+                             .arg(faces)
+                             .arg(*chosen));
   }
 }

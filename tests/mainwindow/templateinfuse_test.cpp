@@ -123,7 +123,8 @@ TEST_F(FileExtrasTest, InfusingIntoACopyWritesTheUnsavedMappingAndLeavesTheDocum
   EXPECT_EQ(options.Filter, QStringLiteral("Wavefront OBJ (*.OBJ)|*.OBJ"));
   EXPECT_EQ(options.DefaultExt, QStringLiteral("OBJ"));
   EXPECT_TRUE(options.MustExist);
-  EXPECT_TRUE(Shown(Kind::Message).isEmpty()) << Shown(Kind::Message).join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Shown(Kind::Message), QStringList{QStringLiteral("3 faces of ") + copy +
+                                              QStringLiteral(" were given this map")});
 
   // The open document: unsaved, its file as it was, selection and view kept.
   EXPECT_TRUE(window_->Modified);
@@ -167,7 +168,8 @@ TEST_F(FileExtrasTest, TheTargetIsReadInTheOpenDocumentsPieceMode) {
   const std::string target = faces + "g extra\nf 2 3 1\n";
   const QString path = WriteFile(QStringLiteral("target.obj"), target);
   Infuse(path);
-  EXPECT_TRUE(Shown(Kind::Message).isEmpty()) << Shown(Kind::Message).join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Shown(Kind::Message), QStringList{QStringLiteral("2 faces of ") + path +
+                                              QStringLiteral(" were given this map")});
   OBJFile written;
   ASSERT_TRUE(written.Load(QFile::encodeName(path).toStdString(), PieceMode::Islands));
   ASSERT_EQ(written.GroupCount(), 2u);
@@ -193,7 +195,9 @@ TEST_F(FileExtrasTest, ATargetWithoutGroupsIsSimilarAndGetsTheHeader) {
   const std::string plain = "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0.5 0.5\nf 1/1 2/1 3/1\n";
   const QString target = WriteFile(QStringLiteral("plain.obj"), plain);
   Infuse(target);
-  EXPECT_TRUE(Shown(Kind::Message).isEmpty()) << Shown(Kind::Message).join(QLatin1Char('\n')).toStdString();
+  // Its faces lie outside every group, so none is given the map.
+  EXPECT_EQ(Shown(Kind::Message), QStringList{QStringLiteral("0 faces of ") + target +
+                                              QStringLiteral(" were given this map")});
   const std::string written = ReadFile(target);
   // Two header comment lines, then the lines as they were.
   const size_t second = written.find('\n', written.find('\n') + 1);
