@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +161,15 @@ int main(int argc, char** argv) {
   const double load = Best(
       repeat, [&] { report = doc->Load(path); }, [&] { doc = std::make_unique<OBJFile>(); });
   if (!report) Fail("Load refused " + path);
+  // As the window reads: the share done goes to an atomic another thread polls.
+  std::atomic<int> heard{0};
+  const ProgressCallback progress = [&](double done) {
+    heard.store(static_cast<int>(done * 1000), std::memory_order_relaxed);
+    return true;
+  };
+  const double loadProgress = Best(
+      repeat, [&] { report = doc->Load(path, PieceMode::Auto, progress); }, [&] { doc = std::make_unique<OBJFile>(); });
+  if (!report || heard.load() != 1000) Fail("Load with progress refused " + path);
 
   size_t corners = 0;
   for (size_t g = 0; g < doc->GroupCount(); ++g) corners += doc->Group(g).CornerCount();
@@ -169,6 +179,8 @@ int main(int argc, char** argv) {
   SaveReport saved;
   const double save = Best(repeat, [&] { saved = doc->SaveToFile(savePath); });
   if (!saved) Fail("SaveToFile failed: " + saved.Error);
+  const double saveProgress = Best(repeat, [&] { saved = doc->SaveToFile(savePath, progress); });
+  if (!saved) Fail("SaveToFile with progress failed: " + saved.Error);
   struct stat outSt{};
   ::stat(savePath.c_str(), &outSt);
   const double outMb = static_cast<double>(outSt.st_size) / 1e6;
@@ -197,8 +209,10 @@ int main(int argc, char** argv) {
   };
   row("floor (read+memchr)", floor, mb);
   row("Load", load, mb);
+  row("Load with progress", loadProgress, mb);
   row("StoreTexCoords", store, mb);
   row("SaveToFile (synced)", save, outMb);
+  row("SaveToFile, progress", saveProgress, outMb);
   row("Store+Save", store + save, outMb);
   row("SaveToString (memory)", toString, static_cast<double>(inMemory) / 1e6);
   row("Flip (whole map)", flip, mb);
