@@ -1,7 +1,8 @@
 // skein-piecesbench FILE.obj [--repeat N]
 // The cost of cutting a file into pieces: a load by islands (and by
 // objects) against a load by groups of the same file, in one run, as wall
-// time and as the loading thread's CPU time (steadier on a busy machine);
+// time and as the CPU time of all the process's threads (the work done,
+// steadier on a busy machine);
 // then files that list every group twice, whose load must grow in step with
 // the groups.
 #include "document/objfile.h"
@@ -60,9 +61,9 @@ int main(int argc, char** argv) {
     double cpu = 0;
     size_t pieces = 0;
   };
-  const auto threadCpu = [] {
+  const auto processCpu = [] {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
   };
   Row rows[] = {{PieceMode::Groups}, {PieceMode::Islands}, {PieceMode::Objects}};
@@ -71,9 +72,9 @@ int main(int argc, char** argv) {
     for (Row& row : rows) {
       auto doc = std::make_unique<OBJFile>();
       bool ok = false;
-      const double cpu0 = threadCpu();
+      const double cpu0 = processCpu();
       const double t = Best(1, [&] { ok = static_cast<bool>(doc->Load(path, row.mode)); });
-      const double cpu = threadCpu() - cpu0;
+      const double cpu = processCpu() - cpu0;
       if (!ok) {
         std::fprintf(stderr, "skein-piecesbench: cannot read %s\n", path.c_str());
         return 2;

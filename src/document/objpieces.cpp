@@ -3,7 +3,6 @@
 #include "document/objreader.h"
 
 #include "document/facecorners.h"
-#include "document/namefold.h"
 #include "document/parallel.h"
 #include "document/splitnumbers.h"
 
@@ -137,31 +136,40 @@ FlatArray<uint32_t> ObjReader::PiecesByContext(bool byObject) {
   return pieceOf;
 }
 
-// Islands: within one container (the group, else the object, else the whole
-// file; faces before the first naming line form one more), the faces joined
-// through shared `vt` lines. A union-find over faces in which a face only
-// ever points to an earlier one, so every island's root is its first face
-// and the islands come out in file order.
-FlatArray<uint32_t> ObjReader::PiecesByIsland() {
-  OBJFile& d = doc_;
-  const uint32_t faces = static_cast<uint32_t>(d.faces_.size() - 1);
-  const bool byGroup = !groups_.names.empty();
-  const bool byObject = !byGroup && !objects_.names.empty();
-  std::vector<std::string> containers = byGroup ? groups_.names : byObject ? objects_.names : std::vector<std::string>();
-  const uint32_t outside = static_cast<uint32_t>(containers.size());
-  containers.emplace_back("island");
-  auto containerOf = [&](const Context& c) {
-    const uint32_t named = byGroup ? c.group : byObject ? c.object : kNone;
-    return named == kNone ? outside : named;
-  };
+namespace {
 
-  // The contexts of each container, so that one container is done at a time.
-  std::vector<std::vector<uint32_t>> contextsOf(containers.size());
-  for (size_t c = 0; c < contexts_.size(); ++c) contextsOf[containerOf(contexts_[c])].push_back(static_cast<uint32_t>(c));
-  auto contextEnd = [&](size_t c) { return c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces; };
+// The root of x's island while other threads link roots: a root is linked
+// only by compare-and-swap, under a smaller root; halving the path only
+// ever points a face to an earlier face of its island.
+uint32_t FindShared(uint32_t* parent, uint32_t x) {
+  for (;;) {
+    const uint32_t up = std::atomic_ref<uint32_t>(parent[x]).load(std::memory_order_acquire);
+    if (up == x) return x;
+    const uint32_t upper = std::atomic_ref<uint32_t>(parent[up]).load(std::memory_order_acquire);
+    if (upper != up) std::atomic_ref<uint32_t>(parent[x]).store(upper, std::memory_order_relaxed);
+    x = upper;
+  }
+}
 
-  FlatArray<uint32_t> parent;
-  parent.resize_uninitialized(faces);
+void UniteShared(uint32_t* parent, uint32_t a, uint32_t b) {
+  for (;;) {
+    a = FindShared(parent, a);
+    b = FindShared(parent, b);
+    if (a == b) return;
+    if (a < b) std::swap(a, b);
+    uint32_t expected = a;
+    if (std::atomic_ref<uint32_t>(parent[a]).compare_exchange_strong(expected, b, std::memory_order_acq_rel)) return;
+  }
+}
+
+}  // namespace
+
+// One thread: the containers one after the other, each `vt` line stamped
+// with the container that last named it and a face of it that did.
+void ObjReader::JoinIslandsInOrder(FlatArray<uint32_t>& parent, const std::vector<uint32_t>& containerOf,
+                                   uint32_t containers) {
+  const OBJFile& d = doc_;
+  const uint32_t faces = static_cast<uint32_t>(parent.size());
   for (uint32_t f = 0; f < faces; ++f) parent[f] = f;
   auto find = [&](uint32_t x) {
     while (parent[x] != x) {
@@ -170,16 +178,26 @@ FlatArray<uint32_t> ObjReader::PiecesByIsland() {
     }
     return x;
   };
-  // Per `vt` line, the container that last named it and a face of that
-  // container that did; side by side, one cache line for both.
+  auto contextEnd = [&](size_t c) { return c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces; };
+  // The contexts of each container side by side: byContainer[first[k] ..
+  // first[k + 1]) are container k's, in file order.
+  std::vector<uint32_t> first(containers + 1, 0);
+  for (size_t c = 0; c < contexts_.size(); ++c) ++first[containerOf[c] + 1];
+  for (uint32_t k = 0; k < containers; ++k) first[k + 1] += first[k];
+  std::vector<uint32_t> byContainer(contexts_.size());
+  {
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    for (size_t c = 0; c < contexts_.size(); ++c) byContainer[next[containerOf[c]]++] = static_cast<uint32_t>(c);
+  }
   struct Seen {
     uint32_t container;
     uint32_t face;
   };
   std::vector<Seen> seen(d.texCoords_.size(), Seen{kNone, 0});
   const uint32_t* corner = d.cornerValue_.data();
-  for (uint32_t container = 0; container < containers.size(); ++container) {
-    for (uint32_t c : contextsOf[container]) {
+  for (uint32_t container = 0; container < containers; ++container) {
+    for (uint32_t j = first[container]; j < first[container + 1]; ++j) {
+      const uint32_t c = byContainer[j];
       for (uint32_t f = contexts_[c].firstFace; f < contextEnd(c); ++f) {
         // No face named f before its turn, so f is a root here.
         uint32_t root = f;
@@ -200,37 +218,156 @@ FlatArray<uint32_t> ObjReader::PiecesByIsland() {
       }
     }
   }
+}
 
-  // Names: the container's name and a count of that name's islands, passing
-  // over names the file's groups and objects have, or earlier islands took.
-  std::unordered_map<std::string, uint32_t> taken;  // folded name -> 0
-  for (const auto& table : {&groups_, &objects_}) {
-    for (const auto& [folded, at] : table->index) taken.emplace(folded, 0);
+// Several threads, parts of the faces each: every corner's face is joined
+// with the face that claimed its `vt` line, the first to reach it on any
+// thread. Where that face is in another container (a seam between two
+// groups), the corner is set aside, and the corners of one container and
+// line are joined afterwards. Which face claims a line changes no island.
+void ObjReader::JoinIslandsInParts(FlatArray<uint32_t>& parent, const std::vector<uint32_t>& containerOf,
+                                   size_t parts, FlatArray<uint32_t>& containerOfFace) {
+  const OBJFile& d = doc_;
+  const uint32_t faces = static_cast<uint32_t>(parent.size());
+  const uint32_t* corner = d.cornerValue_.data();
+  FlatArray<uint32_t> claimedBy;  // per `vt` line
+  claimedBy.resize_uninitialized(d.texCoords_.size());
+  containerOfFace.resize_uninitialized(faces);
+  auto facesOf = [&](size_t part) {
+    return std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(faces * part / parts),
+                                         static_cast<uint32_t>(faces * (part + 1) / parts));
+  };
+  ForEachPart(parts, threads_, [&](size_t part) {
+    const size_t n = claimedBy.size();
+    std::fill(claimedBy.begin() + n * part / parts, claimedBy.begin() + n * (part + 1) / parts, kNone);
+    const auto [from, to] = facesOf(part);
+    size_t c = static_cast<size_t>(std::upper_bound(contexts_.begin(), contexts_.end(), from,
+                                                    [](uint32_t f, const Context& x) { return f < x.firstFace; }) -
+                                   contexts_.begin()) - 1;
+    for (uint32_t f = from; f < to; ++c) {
+      const uint32_t end = c + 1 < contexts_.size() ? std::min(to, contexts_[c + 1].firstFace) : to;
+      std::fill(containerOfFace.begin() + f, containerOfFace.begin() + end, containerOf[c]);
+      for (; f < end; ++f) parent[f] = f;
+    }
+  });
+  // Corners at a seam: (container, `vt` line, face), per part in file order.
+  struct SeamCorner {
+    uint32_t container;
+    uint32_t texCoord;
+    uint32_t face;
+  };
+  std::vector<std::vector<SeamCorner>> seams(parts);
+  ForEachPart(parts, threads_, [&](size_t part) {
+    const auto [from, to] = facesOf(part);
+    for (uint32_t f = from; f < to; ++f) {
+      for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
+        uint32_t first = kNone;
+        if (std::atomic_ref<uint32_t>(claimedBy[corner[i]]).compare_exchange_strong(first, f, std::memory_order_relaxed) ||
+            first == f) {
+          continue;
+        }
+        if (containerOfFace[first] == containerOfFace[f]) {
+          UniteShared(parent.data(), f, first);
+        } else {
+          seams[part].push_back({containerOfFace[f], corner[i], f});
+        }
+      }
+    }
+  });
+  std::unordered_map<uint64_t, uint32_t> firstInContainer;  // container and `vt` line -> face
+  for (const auto& part : seams) {
+    for (const SeamCorner& s : part) {
+      const auto [at, added] = firstInContainer.try_emplace((uint64_t{s.container} << 32) | s.texCoord, s.face);
+      if (!added) UniteShared(parent.data(), s.face, at->second);
+    }
   }
-  std::unordered_map<std::string, uint32_t> counted;  // folded base -> islands so far
+}
+
+// Islands: within one container (the group, else the object, else the whole
+// file; faces before the first naming line form one more), the faces joined
+// through shared `vt` lines. A union-find over faces in which a root is only
+// ever linked under a smaller root, so every face points to an earlier face
+// of its island and an island's root is its first face: the islands come
+// out in file order.
+FlatArray<uint32_t> ObjReader::PiecesByIsland() {
+  OBJFile& d = doc_;
+  const uint32_t faces = static_cast<uint32_t>(d.faces_.size() - 1);
+  const NameTable* named = !groups_.names.empty() ? &groups_ : !objects_.names.empty() ? &objects_ : nullptr;
+  const bool byGroup = named == &groups_;
+  const uint32_t outside = named != nullptr ? static_cast<uint32_t>(named->names.size()) : 0;
+  auto containerOf = [&](const Context& c) {
+    const uint32_t n = named == nullptr ? kNone : byGroup ? c.group : c.object;
+    return n == kNone ? outside : n;
+  };
+  auto contextEnd = [&](size_t c) { return c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces; };
+
+  std::vector<uint32_t> containerOfContext(contexts_.size());
+  for (size_t c = 0; c < contexts_.size(); ++c) containerOfContext[c] = containerOf(contexts_[c]);
+  FlatArray<uint32_t> parent;
+  parent.resize_uninitialized(faces);
+
+  // Names: the container's name, a blank and a count of that name's islands.
+  // They cannot meet a `g` or `o` name, which is one word, nor each other:
+  // container names differ regardless of case, but for the faces outside
+  // any, whose "island" goes on counting with a container named so.
+  static const std::string kOutsideName = "island";
+  std::vector<uint32_t> counted(outside + 1, 0);  // islands so far
+  uint32_t outsideCount = outside;
+  if (named != nullptr) {
+    const auto same = named->index.find(kOutsideName);
+    if (same != named->index.end()) outsideCount = same->second;
+  }
+  pieceNames_.clear();
+  auto addIsland = [&](uint32_t container) {
+    const std::string& base = container == outside ? kOutsideName : named->names[container];
+    std::string name = base;
+    name += ' ';
+    name += std::to_string(++counted[container == outside ? outsideCount : container]);
+    pieceNames_.push_back(std::move(name));
+    return static_cast<uint32_t>(pieceNames_.size() - 1);
+  };
+  auto textured = [&](uint32_t f) { return d.faces_[f].uvBegin != d.faces_[f + 1].uvBegin; };
+
+  const size_t parts = PartsFor(faces, threads_, 4);
+  if (parts > 1) {
+    FlatArray<uint32_t> containerOfFace;
+    JoinIslandsInParts(parent, containerOfContext, parts, containerOfFace);
+    // Every face's root, and each part's roots in file order; then the roots
+    // in file order are the pieces, each root's entry of parent its number.
+    FlatArray<uint32_t> pieceOf;
+    pieceOf.resize_uninitialized(faces);
+    std::vector<std::vector<uint32_t>> roots(parts);
+    ForEachPart(parts, threads_, [&](size_t part) {
+      for (uint32_t f = static_cast<uint32_t>(faces * part / parts); f < faces * (part + 1) / parts; ++f) {
+        pieceOf[f] = textured(f) ? FindShared(parent.data(), f) : kNone;
+        if (pieceOf[f] == f) roots[part].push_back(f);
+      }
+    });
+    for (const std::vector<uint32_t>& part : roots) {
+      for (const uint32_t root : part) parent[root] = addIsland(containerOfFace[root]);
+    }
+    ForEachPart(parts, threads_, [&](size_t part) {
+      for (uint32_t f = static_cast<uint32_t>(faces * part / parts); f < faces * (part + 1) / parts; ++f) {
+        if (pieceOf[f] != kNone) pieceOf[f] = parent[pieceOf[f]];
+      }
+    });
+    return pieceOf;
+  }
+
+  JoinIslandsInOrder(parent, containerOfContext, outside + 1);
   // In file order every face points to an earlier face of its island, whose
   // entry by then holds the island's piece: the parents become the pieces
   // in place.
   FlatArray<uint32_t>& pieceOf = parent;
-  pieceNames_.clear();
   for (size_t c = 0; c < contexts_.size(); ++c) {
-    const std::string& base = containers[containerOf(contexts_[c])];
     for (uint32_t f = contexts_[c].firstFace; f < contextEnd(c); ++f) {
-      if (d.faces_[f].uvBegin == d.faces_[f + 1].uvBegin) {  // no texture corner
+      if (!textured(f)) {
         pieceOf[f] = kNone;
-        continue;
-      }
-      if (parent[f] != f) {
+      } else if (parent[f] != f) {
         pieceOf[f] = pieceOf[parent[f]];
-        continue;
+      } else {
+        pieceOf[f] = addIsland(containerOfContext[c]);
       }
-      uint32_t& number = counted[FoldName(base)];
-      std::string name;
-      do {
-        name = base + " " + std::to_string(++number);
-      } while (!taken.emplace(FoldName(name), 0).second);
-      pieceOf[f] = static_cast<uint32_t>(pieceNames_.size());
-      pieceNames_.push_back(std::move(name));
     }
   }
   return parent;

@@ -97,6 +97,14 @@ class ObjReader {
   // Per face: the piece it belongs to, or kNone. Fills pieceNames_.
   FlatArray<uint32_t> PiecesByContext(bool byObject);
   FlatArray<uint32_t> PiecesByIsland();
+  // Per face an earlier face of its UV island, or the face itself for an
+  // island's first face (and for a face without texture corners), by the
+  // container of each context: in one pass, or in parts on several threads,
+  // which also gives each face's container.
+  void JoinIslandsInOrder(FlatArray<uint32_t>& parent, const std::vector<uint32_t>& containerOf,
+                          uint32_t containers);
+  void JoinIslandsInParts(FlatArray<uint32_t>& parent, const std::vector<uint32_t>& containerOf, size_t parts,
+                          FlatArray<uint32_t>& containerOfFace);
   void DropFacesOutsidePieces(FlatArray<uint32_t>& pieceOf);
   void MakeGroups(FlatArray<uint32_t>&& pieceOf);
   void AssignValuesOnThreads(FlatArray<uint32_t>&& scratch);

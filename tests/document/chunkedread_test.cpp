@@ -180,3 +180,59 @@ TEST(ChunkedRead, FromAFileOnEveryThreadCount) {
   for (const unsigned threads : {2u, 5u, 16u}) EXPECT_EQ(FirstDifference(onePass, load(1, threads)), "") << threads;
   fs::remove(path);
 }
+
+namespace {
+
+// Islands of many faces, enough to be joined on several threads: groups (or
+// objects) that come back under names of another case, faces before the
+// first of them, faces without texture corners, and corners that name `vt`
+// lines far back, which join islands late or make seams between containers.
+std::string IslandsOfManyFaces(const char* keyword) {
+  std::string out = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % 1000u;
+  };
+  const char* const names[] = {"Part", "part", "Arm", "ISLAND", "Leg", "arm"};
+  size_t vts = 0;
+  for (int f = 0; f < 40000; ++f) {
+    if (f > 300 && next() < 4) out += std::string(keyword) + " " + names[next() % 6] + "\n";
+    if (next() < 3) {
+      out += "f 1 2 3\n";
+      continue;
+    }
+    std::string face = "f";
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t pick = next();
+      size_t k = 0;
+      if (vts == 0 || pick < 600) {
+        out += "vt " + std::to_string(next()) + " " + std::to_string(next()) + "\n";
+        k = ++vts;
+      } else if (pick < 995) {
+        k = vts - next() % std::min<size_t>(vts, 30);
+      } else {
+        k = 1 + (size_t{next()} * 1000 + next()) % vts;
+      }
+      face += " " + std::to_string(c + 1) + "/" + std::to_string(k);
+    }
+    out += face + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ChunkedRead, IslandsJoinedOnSeveralThreadsAreThoseOfOnePass) {
+  for (const char* keyword : {"g", "o"}) {
+    const std::string bytes = IslandsOfManyFaces(keyword);
+    OBJFile doc;
+    ASSERT_TRUE(doc.LoadFromBytes(bytes, PieceMode::Islands));
+    ASSERT_GT(doc.GroupCount(), 20u) << "the fixture makes too few islands to tell";
+    const std::vector<std::string> onePass = Read(bytes, PieceMode::Islands, kOnePass);
+    for (const unsigned threads : {3u, 8u}) {
+      EXPECT_EQ(FirstDifference(onePass, Read(bytes, PieceMode::Islands, 65536, threads)), "")
+          << keyword << ", " << threads << " threads";
+    }
+  }
+}
