@@ -2,6 +2,7 @@
 // Times the document operations on one file against the cost of merely
 // reading it, and measures the peak memory of loading it.
 #include "document/objfile.h"
+#include "timing.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,26 +26,11 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+using bench::Best;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "skein-docbench: %s\n", what.c_str());
   std::exit(2);
-}
-
-// Best of `repeat` runs of `step`; `prepare` runs before each, untimed.
-double Best(int repeat, const std::function<void()>& step,
-            const std::function<void()>& prepare = [] {}) {
-  double best = 1e300;
-  for (int r = 0; r < repeat; ++r) {
-    prepare();
-    const auto t0 = Clock::now();
-    step();
-    best = std::min(best, Seconds(Clock::now() - t0));
-  }
-  return best;
 }
 
 // The floor: the whole file into memory, then its line ends counted.
@@ -135,12 +120,12 @@ Peak MeasureLoadPeak(const std::string& self, const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0) return LoadOnly(argv[2]);
-  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--repeat") == 0)) {
+  const int repeat = bench::RepeatOption(argc, argv, 1, 5);
+  if (repeat == 0) {
     std::fputs("usage: skein-docbench FILE.obj [--repeat N]\n", stderr);
     return 1;
   }
   const std::string path = argv[1];
-  const int repeat = argc == 4 ? std::max(1, std::atoi(argv[3])) : 5;
 
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) Fail("cannot stat " + path);
@@ -159,7 +144,7 @@ int main(int argc, char** argv) {
   auto doc = std::make_unique<OBJFile>();
   LoadReport report;
   const double load = Best(
-      repeat, [&] { report = doc->Load(path); }, [&] { doc = std::make_unique<OBJFile>(); });
+      repeat, [&] { doc = std::make_unique<OBJFile>(); }, [&] { report = doc->Load(path); });
   if (!report) Fail("Load refused " + path);
   // As the window reads: the share done goes to an atomic another thread polls.
   std::atomic<int> heard{0};
@@ -168,7 +153,7 @@ int main(int argc, char** argv) {
     return true;
   };
   const double loadProgress = Best(
-      repeat, [&] { report = doc->Load(path, PieceMode::Auto, progress); }, [&] { doc = std::make_unique<OBJFile>(); });
+      repeat, [&] { doc = std::make_unique<OBJFile>(); }, [&] { report = doc->Load(path, PieceMode::Auto, progress); });
   if (!report || heard.load() != 1000) Fail("Load with progress refused " + path);
 
   size_t corners = 0;
@@ -193,10 +178,11 @@ int main(int argc, char** argv) {
   const double flip = Best(repeat, [&] { doc->Flip(); });
   UVBounds bounds;
   const double getBounds = Best(
-      repeat, [&] { bounds = doc->GetBounds(); },
+      repeat,
       [&] {
         for (size_t g = 0; g < doc->GroupCount(); ++g) doc->Group(g).ResetBounds();
-      });
+      },
+      [&] { bounds = doc->GetBounds(); });
 
   std::printf("%s: %zu bytes, %zu lines (%zu LF), %zu groups, %zu faces, %zu corners, %zu load problems\n",
               path.c_str(), size, doc->LineCount(), lfCount, doc->GroupCount(), doc->FaceCount(),

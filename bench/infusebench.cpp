@@ -5,9 +5,9 @@
 // a ratio near 2 from one size to the next; each time is also given against
 // reading the same model, measured in the same run.
 #include "document/objfile.h"
+#include "timing.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,18 +16,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Best(int repeat, const std::function<void()>& prepare, const std::function<void()>& step) {
-  double best = 1e300;
-  for (int r = 0; r < repeat; ++r) {
-    prepare();
-    const auto t0 = Clock::now();
-    step();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
+using bench::Best;
 
 // Infuses a model into a copy of itself; prints one row per size.
 void Series(const char* title, int repeat, const std::function<std::string(int)>& model, int rows) {
@@ -57,11 +46,11 @@ void Series(const char* title, int repeat, const std::function<std::string(int)>
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 1 && !(argc == 3 && std::strcmp(argv[1], "--repeat") == 0)) {
+  const int repeat = bench::RepeatOption(argc, argv, 0, 3);
+  if (repeat == 0) {
     std::fputs("usage: skein-infusebench [--repeat N]\n", stderr);
     return 1;
   }
-  const int repeat = argc == 3 ? std::max(1, std::atoi(argv[2])) : 3;
 
   Series("faces of one vertex text (100 k faces, doubling)", repeat, [](int row) {
     std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\ng a\n";

@@ -6,9 +6,9 @@
 // then files that list every group twice, whose load must grow in step with
 // the groups.
 #include "document/objfile.h"
+#include "timing.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,17 +19,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Best(int repeat, const std::function<void()>& step) {
-  double best = 1e300;
-  for (int r = 0; r < repeat; ++r) {
-    const auto t0 = Clock::now();
-    step();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
+using bench::Best;
 
 // One triangle per group and every group named twice: g 0 .. g n-1, then
 // the same names again, each time with a face of its own.
@@ -48,12 +38,12 @@ std::string GroupsListedTwice(size_t groups) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--repeat") == 0)) {
+  const int repeat = bench::RepeatOption(argc, argv, 1, 5);
+  if (repeat == 0) {
     std::fputs("usage: skein-piecesbench FILE.obj [--repeat N]\n", stderr);
     return 1;
   }
   const std::string path = argv[1];
-  const int repeat = argc == 4 ? std::max(1, std::atoi(argv[3])) : 5;
 
   struct Row {
     PieceMode mode;

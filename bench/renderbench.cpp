@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,22 +20,13 @@
 #include "mainwindow/tmform.h"
 #include "mainwindow/viewplacement.h"
 #include "platform/scriptedprompts.h"
+#include "timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Best(int repeat, const std::function<void()>& step) {
-  double best = 1e300;
-  for (int r = 0; r < repeat; ++r) {
-    const auto t0 = Clock::now();
-    step();
-    best = std::min(best, Seconds(Clock::now() - t0));
-  }
-  return best;
-}
+using bench::Best;
+using bench::Clock;
+using bench::Seconds;
 
 // The least any renderer must do: every corner of the group to a pixel.
 long long ConvertCorners(const OBJGroup& g, const PixelRect& r) {
@@ -55,12 +45,12 @@ long long ConvertCorners(const OBJGroup& g, const PixelRect& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--repeat") == 0)) {
+  const int repeat = bench::RepeatOption(argc, argv, 1, 5);
+  if (repeat == 0) {
     std::fputs("usage: skein-renderbench FILE.obj [--repeat N]\n", stderr);
     return 1;
   }
   const std::string path = argv[1];
-  const int repeat = argc == 4 ? std::max(1, std::atoi(argv[3])) : 5;
 
   // The window writes its file association and recent files at start; keep
   // them away from the user's own.

@@ -7,9 +7,9 @@
 // Each row is the best of N runs, with its ratio to saving the unedited
 // document in the same run.
 #include "document/objfile.h"
+#include "timing.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +19,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "skein-savebench: %s\n", what.c_str());
   std::exit(2);
@@ -29,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 size_t CountLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 struct Row {
-  double seconds = 1e300;
+  double seconds = 0;
   size_t newLines = 0;
 };
 
@@ -39,12 +37,10 @@ Row Measure(const std::string& path, int repeat, const std::function<void(OBJFil
   edit(doc);
   Row row;
   std::string saved;
-  for (int r = 0; r < repeat; ++r) {
-    const auto t0 = Clock::now();
+  row.seconds = bench::Best(repeat, [&] {
     doc.StoreTexCoords();
     saved = doc.SaveToString();
-    row.seconds = std::min(row.seconds, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
+  });
   // The saved file's lines beyond the document's: its new `vt` lines (and a header pair).
   const size_t header = saved.rfind("#The UV map", 0) == 0 ? 2 : 0;
   row.newLines = CountLines(saved) - doc.LineCount() - header;
@@ -54,12 +50,12 @@ Row Measure(const std::string& path, int repeat, const std::function<void(OBJFil
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--repeat") == 0)) {
+  const int repeat = bench::RepeatOption(argc, argv, 1, 3);
+  if (repeat == 0) {
     std::fputs("usage: skein-savebench FILE.obj [--repeat N]\n", stderr);
     return 1;
   }
   const std::string path = argv[1];
-  const int repeat = argc == 4 ? std::max(1, std::atoi(argv[3])) : 3;
 
   const Row base = Measure(path, repeat, [](OBJFile&) {});
   std::printf("%s: Store+SaveToString, best of %d\n", path.c_str(), repeat);

@@ -4,7 +4,6 @@
 // filled at 25 % and both together, each as a ratio to the baseline of the
 // same run.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,20 +13,11 @@
 #include "document/objfile.h"
 #include "document/parallel.h"
 #include "platform/templateimage.h"
+#include "timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Best(int repeat, const std::function<void()>& step) {
-  double best = 1e300;
-  for (int r = 0; r < repeat; ++r) {
-    const auto t0 = Clock::now();
-    step();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
+using bench::Best;
 
 }  // namespace
 

@@ -4,10 +4,10 @@
 #include "document/editcommands.h"
 #include "document/objfile.h"
 #include "document/uvhistory.h"
+#include "timing.h"
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +19,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Time(const std::function<void()>& step) {
-  const auto t0 = Clock::now();
-  step();
-  return Seconds(Clock::now() - t0);
-}
+using bench::Time;
 
 // A flip of target (null: the whole map) as the window makes it: the values
 // kept, the flip, the step recorded.
@@ -85,12 +77,12 @@ uint64_t Fingerprint(const OBJFile& doc) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--repeat") == 0)) {
+  const int repeat = bench::RepeatOption(argc, argv, 1, 5);
+  if (repeat == 0) {
     std::fputs("usage: skein-undobench FILE.obj [--repeat N]\n", stderr);
     return 1;
   }
   const std::string path = argv[1];
-  const int repeat = argc == 4 ? std::max(1, std::atoi(argv[3])) : 5;
   OBJFile doc;
   if (!doc.Load(path) || doc.GroupCount() == 0) {
     std::fprintf(stderr, "skein-undobench: %s did not open as a document with pieces\n", path.c_str());

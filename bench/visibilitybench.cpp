@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,22 +17,12 @@
 
 #include "document/objfile.h"
 #include "tools/lpform.h"
+#include "timing.h"
 #include "tools/toolhost.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Best(int repeat, const std::function<void()>& prepare, const std::function<void()>& step) {
-  double best = 1e300;
-  for (int r = 0; r < repeat; ++r) {
-    prepare();
-    const auto t0 = Clock::now();
-    step();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
+using bench::Best;
 
 class QuietHost final : public ToolHost {
  public:
@@ -93,13 +82,13 @@ void Measure(const char* what, OBJFile& doc, int repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--repeat") == 0)) {
+  const int repeat = bench::RepeatOption(argc, argv, 1, 3);
+  if (repeat == 0) {
     std::fputs("usage: skein-visibilitybench FILE.obj [--repeat N]\n", stderr);
     return 1;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int repeat = argc == 4 ? std::max(1, std::atoi(argv[3])) : 3;
   OBJFile doc;
   if (!doc.Load(argv[1], PieceMode::Islands)) {
     std::fprintf(stderr, "skein-visibilitybench: cannot read %s\n", argv[1]);
