@@ -162,7 +162,8 @@ int CountInBox(const QImage& photo, int viewTop, int x0, int y0, int x1, int y1,
 
 }  // namespace
 
-// The X server, input and photo tools both tests drive the program with.
+// The X server, input and photo tools every test drives the program with,
+// and the steps each takes to start it and find its window.
 class Skeinwright : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,52 +173,101 @@ class Skeinwright : public ::testing::Test {
     import = QStandardPaths::findExecutable(QStringLiteral("import"));
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed beside Xvfb";
     ASSERT_FALSE(import.isEmpty()) << "ImageMagick's import is needed beside Xvfb";
+    ASSERT_TRUE(home.isValid());
+    if (std::getenv("SKEIN_E2E_KEEP") != nullptr) home.setAutoRemove(false);
+  }
+
+  // The photos stay behind for a look when the test fails.
+  void TearDown() override {
+    if (HasFailure()) home.setAutoRemove(false);
+  }
+
+  // A writable copy of source in the home folder.
+  void CopyIn(const QString& source, const QString& path) {
+    ASSERT_TRUE(QFile::copy(source, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  }
+
+  void StartOn(const QString& model) {
+    ASSERT_TRUE(x.StartServer(xvfb)) << "no Xvfb display could be started";
+    x.StartApp(home.path(), {model});
+    ASSERT_TRUE(x.App().waitForStarted(10000));
+  }
+
+  void FindMainWindow(const QString& caption) {
+    const auto window = FindWindow(x, xdotool, caption);
+    ASSERT_TRUE(window.has_value()) << "the window did not appear with the file's caption";
+    wid = *window;
+  }
+
+  // Where the window stands on the screen, for pointer moves.
+  void ReadPlace() {
+    const auto geometry = x.Run(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), wid});
+    ASSERT_TRUE(geometry.has_value());
+    for (const QString& line : geometry->split(QLatin1Char('\n'))) {
+      if (line.startsWith(QStringLiteral("X="))) left = line.mid(2).toInt();
+      if (line.startsWith(QStringLiteral("Y="))) top = line.mid(2).toInt();
+    }
+  }
+
+  QImage Photograph(const QString& name) {
+    const QString path = home.filePath(name);
+    EXPECT_TRUE(x.Run(import, {QStringLiteral("-window"), wid, path}).has_value());
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // The first photo with a display area in it, whose top it sets: the
+  // window may be mapped before its first paint.
+  QImage PhotographOpened() {
+    QImage photo;
+    viewTop = -1;
+    for (int i = 0; i < 50 && viewTop <= 0; ++i) {
+      photo = Photograph(QStringLiteral("opened.png"));
+      viewTop = photo.isNull() ? -1 : DisplayTop(photo);
+      if (viewTop <= 0) Pause(200);
+    }
+    return photo;
+  }
+
+  // A point of the display area on the screen.
+  QStringList At(int vx, int vy) const {
+    return QStringList{QString::number(left + vx), QString::number(top + viewTop + vy)};
+  }
+
+  void Move(int vx, int vy) {
+    ASSERT_TRUE(x.Run(xdotool, QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + At(vx, vy)));
+    Pause(60);
+  }
+
+  void Xdo(const QStringList& arguments) {
+    ASSERT_TRUE(x.Run(xdotool, arguments)) << arguments.join(QLatin1Char(' ')).toStdString();
+    Pause(300);
   }
 
   QString xvfb;
   QString xdotool;
   QString import;
+  QTemporaryDir home;
+  // After home: the program ends before its folder goes.
+  XSession x;
+  QString wid;
+  int left = 0;
+  int top = 0;
+  int viewTop = -1;
 };
 
 TEST_F(Skeinwright, PickDragFlipAndSaveUnderX) {
-
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  // The photos stay behind for a look when the test fails.
-  home.setAutoRemove(!HasFailure());
-  if (std::getenv("SKEIN_E2E_KEEP") != nullptr) home.setAutoRemove(false);
   const QString model = home.filePath(QStringLiteral("house.obj"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(SKEIN_SOURCE_DIR "/data/sample.obj"), model));
-  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+  ASSERT_NO_FATAL_FAILURE(CopyIn(QStringLiteral(SKEIN_SOURCE_DIR "/data/sample.obj"), model));
   const std::vector<Vt> original = VtLines(model);
   ASSERT_EQ(original.size(), 23u);
 
-  XSession x;
-  ASSERT_TRUE(x.StartServer(xvfb)) << "no Xvfb display could be started";
-  x.StartApp(home.path(), {model});
-  ASSERT_TRUE(x.App().waitForStarted(10000));
+  ASSERT_NO_FATAL_FAILURE(StartOn(model));
+  ASSERT_NO_FATAL_FAILURE(FindMainWindow(QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]")));
+  ASSERT_NO_FATAL_FAILURE(ReadPlace());
 
-  const auto window = FindWindow(x, xdotool, QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]"));
-  ASSERT_TRUE(window.has_value()) << "the window did not appear with the file's caption";
-  const QString wid = *window;
-
-  const auto geometry = x.Run(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), wid});
-  ASSERT_TRUE(geometry.has_value());
-  int left = 0;
-  int top = 0;
-  for (const QString& line : geometry->split(QLatin1Char('\n'))) {
-    if (line.startsWith(QStringLiteral("X="))) left = line.mid(2).toInt();
-    if (line.startsWith(QStringLiteral("Y="))) top = line.mid(2).toInt();
-  }
-  const auto photograph = [&](const QString& name) {
-    const QString path = home.filePath(name);
-    EXPECT_TRUE(x.Run(import, {QStringLiteral("-window"), wid, path}).has_value());
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
-  };
-
-  QImage photo = photograph(QStringLiteral("opened.png"));
+  QImage photo = PhotographOpened();
   ASSERT_FALSE(photo.isNull());
-  const int viewTop = DisplayTop(photo);
   ASSERT_GT(viewTop, 0) << "no display area found in the photo";
   ASSERT_GE(photo.height(), viewTop + 500);
   // The door, U 0.06 .. 0.18 and V 0.74 .. 0.94 on 500 x 500: x 30 .. 90,
@@ -225,36 +275,24 @@ TEST_F(Skeinwright, PickDragFlipAndSaveUnderX) {
   EXPECT_EQ(CountInColumn(photo, viewTop, 30, 40, 120, 0x000000), 81);
   EXPECT_EQ(CountInColumn(photo, viewTop, 60, 40, 120, 0xFFFFFF), 81);
 
-  const auto at = [&](int vx, int vy) {
-    return QStringList{QString::number(left + vx), QString::number(top + viewTop + vy)};
-  };
-  const auto move = [&](int vx, int vy) {
-    ASSERT_TRUE(x.Run(xdotool, QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(vx, vy)));
-    Pause(60);
-  };
-  const auto xdo = [&](const QStringList& arguments) {
-    ASSERT_TRUE(x.Run(xdotool, arguments)) << arguments.join(QLatin1Char(' ')).toStdString();
-    Pause(300);
-  };
-
   // Pick the door, then drag it 100 pixels right and 50 down: U + 0.2, V - 0.1.
-  move(55, 75);
-  move(60, 80);
-  xdo({QStringLiteral("click"), QStringLiteral("1")});
-  photo = photograph(QStringLiteral("picked.png"));
+  Move(55, 75);
+  Move(60, 80);
+  Xdo({QStringLiteral("click"), QStringLiteral("1")});
+  photo = Photograph(QStringLiteral("picked.png"));
   EXPECT_GT(CountInColumn(photo, viewTop, 30, 40, 120, 0xFF0000), 30) << "the door is not drawn as the selection";
-  xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
-  for (int step = 1; step <= 10; ++step) move(60 + 10 * step, 80 + 5 * step);
-  xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+  Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+  for (int step = 1; step <= 10; ++step) Move(60 + 10 * step, 80 + 5 * step);
+  Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
 
   // Edit, Flip Left/Right by its access key.
-  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
-  xdo({QStringLiteral("key"), QStringLiteral("alt+e")});
-  xdo({QStringLiteral("key"), QStringLiteral("f")});
+  Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
+  Xdo({QStringLiteral("key"), QStringLiteral("alt+e")});
+  Xdo({QStringLiteral("key"), QStringLiteral("f")});
   // File, Save by its access key: an open menu takes its access keys before
   // the window's one-key shortcuts (S alone shrinks the selection).
-  xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
-  xdo({QStringLiteral("key"), QStringLiteral("s")});
+  Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+  Xdo({QStringLiteral("key"), QStringLiteral("s")});
 
   std::vector<Vt> saved;
   for (int i = 0; i < 100; ++i) {
@@ -279,15 +317,15 @@ TEST_F(Skeinwright, PickDragFlipAndSaveUnderX) {
   }
 
   // The window shows the door at its new place (x 130 .. 190, y 80 .. 180).
-  photo = photograph(QStringLiteral("saved.png"));
+  photo = Photograph(QStringLiteral("saved.png"));
   EXPECT_GT(CountInColumn(photo, viewTop, 130, 90, 170, 0xFF0000), 30);
   EXPECT_EQ(CountInColumn(photo, viewTop, 30, 40, 120, 0xFFFFFF), 81);
   const QString caption = x.Run(xdotool, {QStringLiteral("getwindowname"), wid}).value_or(QString());
   EXPECT_EQ(caption, QStringLiteral("Skeinwright V1.2 - [") + model + QStringLiteral("]"));
 
   // File, Exit: nothing is unsaved, so it closes at once.
-  xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
-  xdo({QStringLiteral("key"), QStringLiteral("x")});
+  Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+  Xdo({QStringLiteral("key"), QStringLiteral("x")});
   ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit";
   EXPECT_EQ(x.App().exitCode(), 0);
 }
@@ -297,39 +335,20 @@ TEST_F(Skeinwright, PickDragFlipAndSaveUnderX) {
 // whose file-name fields are typed into, and the options dialog: the first
 // as offered, the second transparent and antialiased.
 TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
-
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  if (std::getenv("SKEIN_E2E_KEEP") != nullptr) home.setAutoRemove(false);
   const QString model = home.filePath(QStringLiteral("house.obj"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(SKEIN_SOURCE_DIR "/data/sample.obj"), model));
-  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+  ASSERT_NO_FATAL_FAILURE(CopyIn(QStringLiteral(SKEIN_SOURCE_DIR "/data/sample.obj"), model));
   const QString background = home.filePath(QStringLiteral("blue.png"));
   QImage blue(64, 48, QImage::Format_RGB32);
   blue.fill(QColor(0, 0, 255));
   ASSERT_TRUE(blue.save(background, "PNG"));
   const QString templ = home.filePath(QStringLiteral("template.png"));
 
-  XSession x;
-  ASSERT_TRUE(x.StartServer(xvfb)) << "no Xvfb display could be started";
-  x.StartApp(home.path(), {model});
-  ASSERT_TRUE(x.App().waitForStarted(10000));
-  const auto window = FindWindow(x, xdotool, QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]"));
-  ASSERT_TRUE(window.has_value()) << "the window did not appear with the file's caption";
-  const QString wid = *window;
+  ASSERT_NO_FATAL_FAILURE(StartOn(model));
+  ASSERT_NO_FATAL_FAILURE(FindMainWindow(QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]")));
 
-  const auto photograph = [&](const QString& name) {
-    const QString path = home.filePath(name);
-    EXPECT_TRUE(x.Run(import, {QStringLiteral("-window"), wid, path}).has_value());
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
-  };
-  const auto xdo = [&](const QStringList& arguments) {
-    ASSERT_TRUE(x.Run(xdotool, arguments)) << arguments.join(QLatin1Char(' ')).toStdString();
-    Pause(300);
-  };
   const auto keys = [&](const QString& target, const QStringList& sequence) {
-    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), target});
-    for (const QString& key : sequence) xdo({QStringLiteral("key"), key});
+    Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), target});
+    for (const QString& key : sequence) Xdo({QStringLiteral("key"), key});
   };
   // Types a full path into the dialog's file-name field, which has the focus
   // when the dialog opens, and accepts it.
@@ -337,20 +356,13 @@ TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
     const auto dialog = FindWindow(x, xdotool, QStringLiteral("^") + title + QStringLiteral("$"));
     ASSERT_TRUE(dialog.has_value()) << "no \"" << title.toStdString() << "\" dialog";
     Pause(500);
-    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *dialog});
-    xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
-    xdo({QStringLiteral("key"), QStringLiteral("Return")});
+    Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *dialog});
+    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
+    Xdo({QStringLiteral("key"), QStringLiteral("Return")});
   };
 
-  // The window may be mapped before its first paint.
-  QImage photo;
-  int viewTop = -1;
-  for (int i = 0; i < 50 && viewTop <= 0; ++i) {
-    photo = photograph(QStringLiteral("opened.png"));
-    viewTop = photo.isNull() ? -1 : DisplayTop(photo);
-    if (viewTop <= 0) Pause(200);
-  }
+  QImage photo = PhotographOpened();
   ASSERT_GT(viewTop, 0) << "no display area found in the photo";
   // The door, x 30 .. 90, y 30 .. 130, is drawn black.
   ASSERT_EQ(CountInColumn(photo, viewTop, 30, 40, 120, 0x000000), 81);
@@ -361,14 +373,14 @@ TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
   ASSERT_TRUE(tool.has_value()) << "the Visibility tool did not show";
   // A click on the first row gives the list the keyboard; the door is the
   // last row: choosing it selects the piece, Space unchecks it.
-  xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), *tool, QStringLiteral("60"),
+  Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), *tool, QStringLiteral("60"),
        QStringLiteral("36")});
-  xdo({QStringLiteral("click"), QStringLiteral("1")});
+  Xdo({QStringLiteral("click"), QStringLiteral("1")});
   keys(*tool, {QStringLiteral("End")});
-  photo = photograph(QStringLiteral("door-selected.png"));
+  photo = Photograph(QStringLiteral("door-selected.png"));
   EXPECT_GT(CountInColumn(photo, viewTop, 30, 40, 120, 0xFF0000), 30) << "the row did not select the door";
   keys(*tool, {QStringLiteral("space")});
-  photo = photograph(QStringLiteral("door-hidden.png"));
+  photo = Photograph(QStringLiteral("door-hidden.png"));
   // Its lines are gone; only the dotted selection frame stays.
   EXPECT_EQ(CountInBox(photo, viewTop, 28, 28, 92, 132, 0xFF0000), 0);
   EXPECT_LT(CountInColumn(photo, viewTop, 30, 40, 120, 0x000000), 60);
@@ -379,7 +391,7 @@ TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
   keys(wid, {QStringLiteral("alt+b"), QStringLiteral("i")});
   answerDialog(QStringLiteral("Open"), background);
   for (int i = 0; i < 50; ++i) {
-    photo = photograph(QStringLiteral("background.png"));
+    photo = Photograph(QStringLiteral("background.png"));
     if ((photo.pixel(450, viewTop + 495) & 0xFFFFFF) == 0x0000FF) break;
     Pause(200);
   }
@@ -467,7 +479,6 @@ TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
   keys(wid, {QStringLiteral("alt+f"), QStringLiteral("x")});
   ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit";
   EXPECT_EQ(x.App().exitCode(), 0);
-  if (HasFailure()) home.setAutoRemove(false);
 }
 
 // A real file without g lines opens by islands: one island picked in the
@@ -475,72 +486,39 @@ TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
 TEST_F(Skeinwright, PickAndDragAnIslandOfAFileWithoutGroupsUnderX) {
   const QString corpusFile = QStringLiteral(SKEIN_CORPUS_DIR "/mikedh__trimesh__wallhole.obj");
   if (!QFileInfo::exists(corpusFile)) GTEST_SKIP() << "corpus not present";
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  if (std::getenv("SKEIN_E2E_KEEP") != nullptr) home.setAutoRemove(false);
   const QString model = home.filePath(QStringLiteral("wallhole.obj"));
-  ASSERT_TRUE(QFile::copy(corpusFile, model));
-  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+  ASSERT_NO_FATAL_FAILURE(CopyIn(corpusFile, model));
   const std::vector<Vt> original = VtLines(model);
   ASSERT_EQ(original.size(), 92u);
 
-  XSession x;
-  ASSERT_TRUE(x.StartServer(xvfb)) << "no Xvfb display could be started";
-  x.StartApp(home.path(), {model});
-  ASSERT_TRUE(x.App().waitForStarted(10000));
+  ASSERT_NO_FATAL_FAILURE(StartOn(model));
   // Its faces continued over backslashed lines are told as problems in one box.
   const auto problems = FindWindow(x, xdotool, QStringLiteral("^Skeinwright$"));
   ASSERT_TRUE(problems.has_value()) << "no box told the file's problems";
   ASSERT_TRUE(x.Run(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), *problems}));
   ASSERT_TRUE(x.Run(xdotool, {QStringLiteral("key"), QStringLiteral("Return")}));
-  const auto window = FindWindow(x, xdotool, QStringLiteral("Skeinwright V1\\.2 - \\[.*wallhole\\.obj\\]"));
-  ASSERT_TRUE(window.has_value()) << "the window did not appear with the file's caption";
-  const QString wid = *window;
-  const auto geometry = x.Run(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), wid});
-  ASSERT_TRUE(geometry.has_value());
-  int left = 0;
-  int top = 0;
-  for (const QString& line : geometry->split(QLatin1Char('\n'))) {
-    if (line.startsWith(QStringLiteral("X="))) left = line.mid(2).toInt();
-    if (line.startsWith(QStringLiteral("Y="))) top = line.mid(2).toInt();
-  }
-  const auto photograph = [&](const QString& name) {
-    const QString path = home.filePath(name);
-    EXPECT_TRUE(x.Run(import, {QStringLiteral("-window"), wid, path}).has_value());
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
-  };
-  QImage photo = photograph(QStringLiteral("opened.png"));
+  ASSERT_NO_FATAL_FAILURE(FindMainWindow(QStringLiteral("Skeinwright V1\\.2 - \\[.*wallhole\\.obj\\]")));
+  ASSERT_NO_FATAL_FAILURE(ReadPlace());
+  QImage photo = PhotographOpened();
   ASSERT_FALSE(photo.isNull());
-  const int viewTop = DisplayTop(photo);
   ASSERT_GT(viewTop, 0) << "no display area found in the photo";
-  const auto at = [&](int vx, int vy) {
-    return QStringList{QString::number(left + vx), QString::number(top + viewTop + vy)};
-  };
-  const auto move = [&](int vx, int vy) {
-    ASSERT_TRUE(x.Run(xdotool, QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(vx, vy)));
-    Pause(60);
-  };
-  const auto xdo = [&](const QStringList& arguments) {
-    ASSERT_TRUE(x.Run(xdotool, arguments)) << arguments.join(QLatin1Char(' ')).toStdString();
-    Pause(300);
-  };
 
   // The file's first face, on vt lines 1 to 8, is "island 1": U 0.29 .. 0.59,
   // V 0.41 .. 0.71, on 500 x 500 x 146 .. 293, y 146 .. 293. No other
   // island's bounds hold the point (0.44, 0.56), pixel (220, 220).
   EXPECT_EQ(CountInBox(photo, viewTop, 140, 140, 300, 300, 0xFF0000), 0);
-  move(215, 215);
-  move(220, 220);
-  xdo({QStringLiteral("click"), QStringLiteral("1")});
-  photo = photograph(QStringLiteral("picked.png"));
+  Move(215, 215);
+  Move(220, 220);
+  Xdo({QStringLiteral("click"), QStringLiteral("1")});
+  photo = Photograph(QStringLiteral("picked.png"));
   EXPECT_GT(CountInBox(photo, viewTop, 140, 140, 300, 300, 0xFF0000), 100) << "the island is not drawn selected";
   // Dragged 50 pixels right: U + 0.1.
-  xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
-  for (int step = 1; step <= 10; ++step) move(220 + 5 * step, 220);
-  xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
-  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
-  xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
-  xdo({QStringLiteral("key"), QStringLiteral("s")});
+  Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+  for (int step = 1; step <= 10; ++step) Move(220 + 5 * step, 220);
+  Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+  Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
+  Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+  Xdo({QStringLiteral("key"), QStringLiteral("s")});
 
   std::vector<Vt> saved;
   for (int i = 0; i < 100; ++i) {
@@ -556,8 +534,8 @@ TEST_F(Skeinwright, PickAndDragAnIslandOfAFileWithoutGroupsUnderX) {
     EXPECT_NEAR(saved[i].v, original[i].v, 1e-6) << "vt " << i + 1;
   }
 
-  xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
-  xdo({QStringLiteral("key"), QStringLiteral("x")});
+  Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+  Xdo({QStringLiteral("key"), QStringLiteral("x")});
   ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit";
   EXPECT_EQ(x.App().exitCode(), 0);
 }
@@ -571,94 +549,54 @@ int main(int argc, char** argv) {
 // The wheel zooms about the pointer; a piece picked and dragged in the
 // zoomed view moves by the view's scale, and Ctrl+Z takes the drag back.
 TEST_F(Skeinwright, ZoomWithTheWheelDragAndUndoUnderX) {
-
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  if (std::getenv("SKEIN_E2E_KEEP") != nullptr) home.setAutoRemove(false);
   const QString model = home.filePath(QStringLiteral("house.obj"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(SKEIN_SOURCE_DIR "/data/sample.obj"), model));
-  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+  ASSERT_NO_FATAL_FAILURE(CopyIn(QStringLiteral(SKEIN_SOURCE_DIR "/data/sample.obj"), model));
 
-  XSession x;
-  ASSERT_TRUE(x.StartServer(xvfb)) << "no Xvfb display could be started";
-  x.StartApp(home.path(), {model});
-  ASSERT_TRUE(x.App().waitForStarted(10000));
-  const auto window = FindWindow(x, xdotool, QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]"));
-  ASSERT_TRUE(window.has_value()) << "the window did not appear with the file's caption";
-  const QString wid = *window;
-  const auto geometry = x.Run(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), wid});
-  ASSERT_TRUE(geometry.has_value());
-  int left = 0;
-  int top = 0;
-  for (const QString& line : geometry->split(QLatin1Char('\n'))) {
-    if (line.startsWith(QStringLiteral("X="))) left = line.mid(2).toInt();
-    if (line.startsWith(QStringLiteral("Y="))) top = line.mid(2).toInt();
-  }
-  const auto photograph = [&](const QString& name) {
-    const QString path = home.filePath(name);
-    EXPECT_TRUE(x.Run(import, {QStringLiteral("-window"), wid, path}).has_value());
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
-  };
-  QImage photo;
-  int viewTop = -1;
-  for (int i = 0; i < 50 && viewTop <= 0; ++i) {
-    photo = photograph(QStringLiteral("opened.png"));
-    viewTop = photo.isNull() ? -1 : DisplayTop(photo);
-    if (viewTop <= 0) Pause(200);
-  }
+  ASSERT_NO_FATAL_FAILURE(StartOn(model));
+  ASSERT_NO_FATAL_FAILURE(FindMainWindow(QStringLiteral("Skeinwright V1\\.2 - \\[.*house\\.obj\\]")));
+  ASSERT_NO_FATAL_FAILURE(ReadPlace());
+  QImage photo = PhotographOpened();
   ASSERT_GT(viewTop, 0) << "no display area found in the photo";
   ASSERT_GE(photo.height(), viewTop + 500);
   // The door, x 30 .. 90 and y 30 .. 130 on 500 x 500, black.
   ASSERT_EQ(CountInColumn(photo, viewTop, 30, 40, 120, 0x000000), 81);
-
-  const auto at = [&](int vx, int vy) {
-    return QStringList{QString::number(left + vx), QString::number(top + viewTop + vy)};
-  };
-  const auto move = [&](int vx, int vy) {
-    ASSERT_TRUE(x.Run(xdotool, QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(vx, vy)));
-    Pause(60);
-  };
-  const auto xdo = [&](const QStringList& arguments) {
-    ASSERT_TRUE(x.Run(xdotool, arguments)) << arguments.join(QLatin1Char(' ')).toStdString();
-    Pause(300);
-  };
   // The display area of a photo, without the status line under it.
   const auto displayArea = [&](const QImage& p) { return p.copy(0, viewTop, 500, 500); };
 
   // Two notches up at the door's middle (60, 80): 1.5625 times about it, so
   // the door's edges move to x 13 and 106, y 1 and 158.
-  move(55, 75);
-  move(60, 80);
-  xdo({QStringLiteral("click"), QStringLiteral("4")});
-  xdo({QStringLiteral("click"), QStringLiteral("4")});
-  photo = photograph(QStringLiteral("zoomed.png"));
+  Move(55, 75);
+  Move(60, 80);
+  Xdo({QStringLiteral("click"), QStringLiteral("4")});
+  Xdo({QStringLiteral("click"), QStringLiteral("4")});
+  photo = Photograph(QStringLiteral("zoomed.png"));
   EXPECT_EQ(CountInColumn(photo, viewTop, 13, 10, 150, 0x000000), 141) << "the door's left edge is not at x 13";
   EXPECT_EQ(CountInColumn(photo, viewTop, 106, 10, 150, 0x000000), 141) << "the door's right edge is not at x 106";
   EXPECT_EQ(CountInColumn(photo, viewTop, 30, 10, 150, 0xFFFFFF), 141);
 
   // Pick the door; the picture before the drag.
-  xdo({QStringLiteral("click"), QStringLiteral("1")});
-  const QImage beforeDrag = displayArea(photograph(QStringLiteral("picked.png")));
+  Xdo({QStringLiteral("click"), QStringLiteral("1")});
+  const QImage beforeDrag = displayArea(Photograph(QStringLiteral("picked.png")));
   EXPECT_GT(CountInColumn(beforeDrag, 0, 13, 10, 150, 0xFF0000), 60) << "the door is not drawn as the selection";
 
   // Drag it 100 pixels right: at 1.5625 times that is 0.128 U, so its left
   // edge lands on x 113.
-  xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
-  for (int step = 1; step <= 10; ++step) move(60 + 10 * step, 80);
-  xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
-  const QImage dragged = displayArea(photograph(QStringLiteral("dragged.png")));
+  Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+  for (int step = 1; step <= 10; ++step) Move(60 + 10 * step, 80);
+  Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+  const QImage dragged = displayArea(Photograph(QStringLiteral("dragged.png")));
   EXPECT_GT(CountInColumn(dragged, 0, 113, 10, 150, 0xFF0000), 60) << "the door did not move to x 113";
   EXPECT_EQ(CountInColumn(dragged, 0, 13, 10, 150, 0xFF0000), 0);
   EXPECT_NE(dragged, beforeDrag);
 
   // Ctrl+Z takes the whole drag back: the picture is the one before it, and
   // with nothing left unsaved File, Exit closes at once.
-  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
-  xdo({QStringLiteral("key"), QStringLiteral("ctrl+z")});
-  const QImage undone = displayArea(photograph(QStringLiteral("undone.png")));
+  Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
+  Xdo({QStringLiteral("key"), QStringLiteral("ctrl+z")});
+  const QImage undone = displayArea(Photograph(QStringLiteral("undone.png")));
   EXPECT_EQ(undone, beforeDrag) << "the picture after Ctrl+Z differs from the one before the drag";
-  xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
-  xdo({QStringLiteral("key"), QStringLiteral("x")});
+  Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+  Xdo({QStringLiteral("key"), QStringLiteral("x")});
   ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit, or asked to save";
   EXPECT_EQ(x.App().exitCode(), 0);
 }
