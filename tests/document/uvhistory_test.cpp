@@ -5,10 +5,10 @@
 
 #include "document/editcommands.h"
 #include "document/objfile.h"
+#include "support/uvbits.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,21 +23,6 @@ const char* const kTwoGroups =
     "vt 0.6 0.6\nvt 0.9 0.6\nvt 0.6 0.95\n"
     "g a\nf 1/1 2/2 3/3\n"
     "g b\nf 1/4 2/5 3/6\nf 1/4 3/6 2/5\n";
-
-// Every corner's U and V as bit patterns, so -0.0 and 0.0 differ too.
-std::vector<uint64_t> Bits(const OBJFile& doc) {
-  std::vector<uint64_t> out;
-  for (size_t g = 0; g < doc.GroupCount(); ++g) {
-    for (size_t f = 0; f < doc.Group(g).FaceCount(); ++f) {
-      const OBJFace face = doc.Group(g).Face(f);
-      for (size_t i = 0; i < face.UVCount(); ++i) {
-        out.push_back(std::bit_cast<uint64_t>(face.UV(i).U));
-        out.push_back(std::bit_cast<uint64_t>(face.UV(i).V));
-      }
-    }
-  }
-  return out;
-}
 
 class HistoryTest : public testing::Test {
  protected:
@@ -55,25 +40,25 @@ class HistoryTest : public testing::Test {
 }  // namespace
 
 TEST_F(HistoryTest, UndoAndRedoGiveBackTheExactValuesOfEachState) {
-  std::vector<std::vector<uint64_t>> states = {Bits(doc_)};
+  std::vector<std::vector<uint64_t>> states = {UVBits(doc_)};
   RotateStep(nullptr);
-  states.push_back(Bits(doc_));
+  states.push_back(UVBits(doc_));
   RotateStep(&doc_.Group(1));
-  states.push_back(Bits(doc_));
+  states.push_back(UVBits(doc_));
   RotateStep(&doc_.Group(0));
-  states.push_back(Bits(doc_));
+  states.push_back(UVBits(doc_));
   ASSERT_NE(states[0], states[1]);
   ASSERT_NE(states[1], states[2]);
   ASSERT_NE(states[2], states[3]);
   for (int i = 3; i > 0; --i) {
     ASSERT_TRUE(history_.Undo(doc_));
-    EXPECT_EQ(Bits(doc_), states[static_cast<size_t>(i - 1)]) << "undo to state " << i - 1;
+    EXPECT_EQ(UVBits(doc_), states[static_cast<size_t>(i - 1)]) << "undo to state " << i - 1;
   }
   EXPECT_FALSE(history_.CanUndo());
   EXPECT_FALSE(history_.Undo(doc_));
   for (size_t i = 1; i <= 3; ++i) {
     ASSERT_TRUE(history_.Redo(doc_));
-    EXPECT_EQ(Bits(doc_), states[i]) << "redo to state " << i;
+    EXPECT_EQ(UVBits(doc_), states[i]) << "redo to state " << i;
   }
   EXPECT_FALSE(history_.Redo(doc_));
 }
@@ -151,20 +136,20 @@ TEST(HistoryLimit, TheOldestStepsGoFirstAndTheSavedStateWithThem) {
   ASSERT_TRUE(doc.LoadFromBytes(kTwoGroups));
   const size_t step = UVSnapshot::CostOf(doc, nullptr);
   UVHistory history(3 * step);
-  std::vector<std::vector<uint64_t>> states = {Bits(doc)};
+  std::vector<std::vector<uint64_t>> states = {UVBits(doc)};
   for (int i = 0; i < 5; ++i) {
     UVSnapshot before = UVSnapshot::Take(doc, nullptr);
     FlipSelection(doc, nullptr);
     doc.Move(0.5, 0);
     history.Record("Step " + std::to_string(i), std::move(before));
-    states.push_back(Bits(doc));
+    states.push_back(UVBits(doc));
     EXPECT_LE(history.Bytes(), history.ByteLimit());
   }
   EXPECT_EQ(history.StepCount(), 3u);
   EXPECT_FALSE(history.AtSavedState());
   while (history.CanUndo()) history.Undo(doc);
   // Back three steps, to the state after the second; the file's is gone.
-  EXPECT_EQ(Bits(doc), states[2]);
+  EXPECT_EQ(UVBits(doc), states[2]);
   EXPECT_FALSE(history.AtSavedState());
 }
 
@@ -201,9 +186,9 @@ TEST(HistoryLayout, ValuesKeptBeforeTheLayoutChangedAreNotPutBack) {
     history.Record("Rotate Right", UVSnapshot::Take(doc, nullptr));
     RotateSelectionRight(doc, nullptr);
     c.change(doc);
-    const std::vector<uint64_t> now = Bits(doc);
+    const std::vector<uint64_t> now = UVBits(doc);
     EXPECT_FALSE(history.Undo(doc));
-    EXPECT_EQ(Bits(doc), now);
+    EXPECT_EQ(UVBits(doc), now);
     EXPECT_FALSE(history.CanUndo());
     EXPECT_FALSE(history.AtSavedState());
   }

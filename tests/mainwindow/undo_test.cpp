@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "document/objfile.h"
+#include "support/uvbits.h"
 #include "tools/posdlg.h"
 #include "windowfixture.h"
 
@@ -24,21 +24,7 @@ class UndoTest : public WindowTest {
     WindowTest::SetUp();
     OpenThreePieces();
   }
-  // Every corner's U and V as bit patterns.
-  std::vector<uint64_t> Values() const {
-    std::vector<uint64_t> out;
-    const OBJFile& doc = *window_->Document;
-    for (size_t g = 0; g < doc.GroupCount(); ++g) {
-      for (size_t f = 0; f < doc.Group(g).FaceCount(); ++f) {
-        const OBJFace face = doc.Group(g).Face(f);
-        for (size_t i = 0; i < face.UVCount(); ++i) {
-          out.push_back(std::bit_cast<uint64_t>(face.UV(i).U));
-          out.push_back(std::bit_cast<uint64_t>(face.UV(i).V));
-        }
-      }
-    }
-    return out;
-  }
+  std::vector<uint64_t> Values() const { return UVBits(*window_->Document); }
   void Select(const char* name) {
     window_->SelectGroup(name);
     ASSERT_EQ(SelectedName(), name[0] == '\0' ? std::string("(entire UV)") : std::string(name));
