@@ -49,8 +49,12 @@ void TSkeinview::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   const auto bind = [this](QAction* item, void (TSkeinview::*handler)()) {
-    connect(item, &QAction::triggered, this,
-            [this, item, handler] { Guarded([this, handler] { (this->*handler)(); }, ActivityOf(item)); });
+    connect(item, &QAction::triggered, this, [this, item, handler] {
+      // A key pressed amid a drag waits for nothing: the drag's one step
+      // must not be cut by another change, a deselect or a close.
+      if (Dragging && dragMoved_) return;
+      Guarded([this, handler] { (this->*handler)(); }, ActivityOf(item));
+    });
   };
   const auto bindOpening = [this](QMenu* menu, void (TSkeinview::*handler)()) {
     connect(menu, &QMenu::aboutToShow, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });

@@ -130,6 +130,34 @@ TEST_F(UndoTest, ADragOfManyMovesIsOneStepHoldingOnlyThePiecesValues) {
   EXPECT_TRUE(window_->Redo1->isEnabled());
 }
 
+TEST_F(UndoTest, KeysPressedAmidADragDoNothing) {
+  // A flip amid the drag would be a step inside the drag's step, and undoing
+  // both left C where the drag had got to; a deselect left the drag
+  // unrecorded, so Close dropped it without asking.
+  const std::vector<uint64_t> before = Values();
+  for (int key : {int(Qt::Key_H), int(Qt::Key_Escape), int(Qt::Key_W)}) {
+    SCOPED_TRACE(key);
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_W ? Qt::ControlModifier : Qt::NoModifier;
+    Hover(46, 452);
+    Press(46, 452);
+    ASSERT_EQ(SelectedName(), "C");
+    DragTo(46, 452);
+    DragTo(80, 420);
+    Key(key, modifiers);
+    DragTo(141, 367);
+    Release(141, 367);
+    ASSERT_NE(window_->Document, nullptr);
+    EXPECT_EQ(SelectedName(), "C");
+    EXPECT_TRUE(window_->Modified);
+    EXPECT_EQ(window_->Undo1->text(), QStringLiteral("&Undo Move C"));
+    window_->Undo1Click();
+    EXPECT_EQ(Values(), before);
+    EXPECT_FALSE(window_->Undo1->isEnabled());
+    EXPECT_FALSE(window_->Modified);
+  }
+  EXPECT_TRUE(prompts_.Calls().empty());
+}
+
 TEST_F(UndoTest, ModifiedFollowsTheSavedStateAcrossSaves) {
   window_->Flip1Click();
   window_->Save1Click();
