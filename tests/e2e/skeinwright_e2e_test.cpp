@@ -524,7 +524,10 @@ TEST_F(Skeinwright, PickAndDragAnIslandOfAFileWithoutGroupsUnderX) {
   for (int i = 0; i < 100; ++i) {
     saved = VtLines(model);
     QFile file(model);
-    if (file.open(QIODevice::ReadOnly) && file.readLine().startsWith("#") && saved.size() == original.size()) break;
+    // The file's own first line is a comment too: only the header says the save is done.
+    if (file.open(QIODevice::ReadOnly) && file.readLine().startsWith("#The UV map") && saved.size() == original.size()) {
+      break;
+    }
     Pause(100);
   }
   ASSERT_EQ(saved.size(), original.size());
