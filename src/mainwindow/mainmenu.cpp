@@ -50,9 +50,13 @@ void TSkeinview::CreateMenus() {
   bar->setObjectName(QStringLiteral("MainMenu1"));
   const auto bind = [this](QAction* item, void (TSkeinview::*handler)()) {
     connect(item, &QAction::triggered, this, [this, item, handler] {
-      // A key pressed amid a drag waits for nothing: the drag's one step
-      // must not be cut by another change, a deselect or a close.
-      if (Dragging && dragMoved_) return;
+      // Nothing runs amid a drag: it is one step, which another change, a
+      // deselect or a close in its middle would cut.
+      if (Dragging && dragMoved_) {
+        // Triggering has already moved the check mark of a toggle.
+        if (item->isCheckable() && item->actionGroup() == nullptr) item->setChecked(!item->isChecked());
+        return;
+      }
       Guarded([this, handler] { (this->*handler)(); }, ActivityOf(item));
     });
   };

@@ -135,9 +135,10 @@ TEST_F(UndoTest, KeysPressedAmidADragDoNothing) {
   // both left C where the drag had got to; a deselect left the drag
   // unrecorded, so Close dropped it without asking.
   const std::vector<uint64_t> before = Values();
-  for (int key : {int(Qt::Key_H), int(Qt::Key_Escape), int(Qt::Key_W)}) {
+  for (int key : {int(Qt::Key_H), int(Qt::Key_Escape), int(Qt::Key_W), int(Qt::Key_1)}) {
     SCOPED_TRACE(key);
-    const Qt::KeyboardModifiers modifiers = key == Qt::Key_W ? Qt::ControlModifier : Qt::NoModifier;
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_W || key == Qt::Key_1 ? Qt::ControlModifier : Qt::NoModifier;
     Hover(46, 452);
     Press(46, 452);
     ASSERT_EQ(SelectedName(), "C");
@@ -154,6 +155,8 @@ TEST_F(UndoTest, KeysPressedAmidADragDoNothing) {
     EXPECT_EQ(Values(), before);
     EXPECT_FALSE(window_->Undo1->isEnabled());
     EXPECT_FALSE(window_->Modified);
+    // Ctrl+1 neither showed the Visibility tool nor ticked its item.
+    EXPECT_FALSE(window_->Visibility1->isChecked());
   }
   EXPECT_TRUE(prompts_.Calls().empty());
 }
