@@ -120,7 +120,10 @@ void TSkeinview::RunWork(const QString& text, bool cancellable, const std::funct
   BusyCursor pointer;
   busy_ = true;
   try {
-    RunWithProgress(this, text, cancellable, ProgressDelay, work);
+    RunWithProgress(this, text, cancellable, ProgressDelay, [&](WorkControl& control) {
+      if (WorkStartHook) WorkStartHook();
+      work(control);
+    });
   } catch (...) {
     busy_ = false;
     throw;

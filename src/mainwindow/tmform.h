@@ -260,6 +260,10 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
 
   // How long opening, saving or infusing runs before its progress shows (ms).
   int ProgressDelay = 500;
+  // Runs first on the worker thread of every such work: a test holds the
+  // work there while it acts in the progress window, however fast the
+  // machine would otherwise finish it.
+  std::function<void()> WorkStartHook;
   // Such work is running on a worker thread: the document is its own until
   // it ends, and commands are not taken.
   bool Busy() const { return busy_; }

@@ -9,8 +9,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "document/objfile.h"
@@ -21,8 +25,9 @@ namespace {
 
 using Kind = ScriptedPrompts::Kind;
 
-// About 60 MB in four groups: reading it takes a good part of a second even
-// on a fast machine, far longer than the progress window takes to come up.
+// About 60 MB in four groups: large enough that the work reports progress
+// many times; the tests hold the work at its start while they act, since a
+// fast machine reads it sooner than the progress window comes up.
 constexpr int kLargeTexCoords = 1'000'000;
 constexpr int kLargeFaces = 1'200'000;
 
@@ -44,6 +49,29 @@ std::string LargeModel() {
   return text;
 }
 
+// Holds the worker at the start of its work until the test has acted in the
+// progress window; a test that never opens it lets go after ten seconds so
+// that it fails instead of hanging.
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+  }
+  void Open() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
 class ProgressTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -53,17 +81,34 @@ class ProgressTest : public WindowTest {
     window_->ProgressDelay = 0;
   }
 
-  // Runs step once, inside the work's wait, as soon as the progress window
-  // is up; *seen tells whether it was.
-  void WhenProgressShows(std::function<void(TProgressForm&)> step, bool* seen) {
+  void TearDown() override {
+    if (gate_) gate_->Open();
+    WindowTest::TearDown();
+  }
+
+  // Holds the next work at its start; the returned gate lets it go on.
+  std::shared_ptr<Gate> HoldNextWork() {
+    gate_ = std::make_shared<Gate>();
+    // An opened gate lets every later work through at once.
+    window_->WorkStartHook = [gate = gate_] { gate->Wait(); };
+    return gate_;
+  }
+
+  // Holds the next work at its start and runs step once, inside the work's
+  // wait, as soon as the progress window is up; then lets the work go on
+  // (at once, or when step calls the gate itself if keepHeld). *seen tells
+  // whether the window came up.
+  void WhenProgressShows(std::function<void(TProgressForm&)> step, bool* seen, bool keepHeld = false) {
+    std::shared_ptr<Gate> gate = HoldNextWork();
     auto* poll = new QTimer(window_.get());
-    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, step, seen] {
+    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, step, seen, gate, keepHeld] {
       auto* form = window_->findChild<TProgressForm*>();
       if (form == nullptr || !form->isVisible()) return;
       poll->stop();
       poll->deleteLater();
       *seen = true;
       step(*form);
+      if (!keepHeld) gate->Open();
     });
     poll->start(2);
   }
@@ -81,6 +126,7 @@ class ProgressTest : public WindowTest {
   }
 
   QString large_;
+  std::shared_ptr<Gate> gate_;
 };
 
 // Counts the paint events the display area gets.
@@ -169,10 +215,11 @@ TEST_F(ProgressTest, AnOpenThatRunsThroughRepaintsMeanwhileAndThenShowsTheNewDoc
           EXPECT_EQ(window_->Document.get(), old);
           later->stop();
           later->deleteLater();
+          gate_->Open();
         });
         later->start(1);
       },
-      &seen);
+      &seen, /*keepHeld=*/true);
   Open(large_);
   ASSERT_TRUE(seen);
   EXPECT_TRUE(repainted);
