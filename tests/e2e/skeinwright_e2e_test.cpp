@@ -244,6 +244,21 @@ class Skeinwright : public ::testing::Test {
     Pause(300);
   }
 
+  // File, Exit by its access keys; true once the program has ended. A save
+  // whose file is already on disk may still be winding up, and until it has
+  // the window takes no command: then Escape closes the menu and the keys
+  // are given again.
+  bool ExitByMenu() {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), wid});
+      Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+      Xdo({QStringLiteral("key"), QStringLiteral("x")});
+      if (x.App().waitForFinished(3000)) return true;
+      Xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    }
+    return false;
+  }
+
   QString xvfb;
   QString xdotool;
   QString import;
@@ -324,9 +339,7 @@ TEST_F(Skeinwright, PickDragFlipAndSaveUnderX) {
   EXPECT_EQ(caption, QStringLiteral("Skeinwright V1.2 - [") + model + QStringLiteral("]"));
 
   // File, Exit: nothing is unsaved, so it closes at once.
-  Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
-  Xdo({QStringLiteral("key"), QStringLiteral("x")});
-  ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit";
+  ASSERT_TRUE(ExitByMenu()) << "the program did not exit";
   EXPECT_EQ(x.App().exitCode(), 0);
 }
 
@@ -476,8 +489,7 @@ TEST_F(Skeinwright, HideAPieceImportABackgroundAndSaveATemplateUnderX) {
   EXPECT_EQ(coloured, 0) << "only black lines: the hidden door stays out";
 
   // Nothing was changed, so Exit closes at once.
-  keys(wid, {QStringLiteral("alt+f"), QStringLiteral("x")});
-  ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit";
+  ASSERT_TRUE(ExitByMenu()) << "the program did not exit";
   EXPECT_EQ(x.App().exitCode(), 0);
 }
 
@@ -537,9 +549,7 @@ TEST_F(Skeinwright, PickAndDragAnIslandOfAFileWithoutGroupsUnderX) {
     EXPECT_NEAR(saved[i].v, original[i].v, 1e-6) << "vt " << i + 1;
   }
 
-  Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
-  Xdo({QStringLiteral("key"), QStringLiteral("x")});
-  ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit";
+  ASSERT_TRUE(ExitByMenu()) << "the program did not exit";
   EXPECT_EQ(x.App().exitCode(), 0);
 }
 
@@ -598,8 +608,6 @@ TEST_F(Skeinwright, ZoomWithTheWheelDragAndUndoUnderX) {
   Xdo({QStringLiteral("key"), QStringLiteral("ctrl+z")});
   const QImage undone = displayArea(Photograph(QStringLiteral("undone.png")));
   EXPECT_EQ(undone, beforeDrag) << "the picture after Ctrl+Z differs from the one before the drag";
-  Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
-  Xdo({QStringLiteral("key"), QStringLiteral("x")});
-  ASSERT_TRUE(x.App().waitForFinished(15000)) << "the program did not exit, or asked to save";
+  ASSERT_TRUE(ExitByMenu()) << "the program did not exit, or asked to save";
   EXPECT_EQ(x.App().exitCode(), 0);
 }
