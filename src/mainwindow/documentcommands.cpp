@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 #include "document/objfile.h"
 #include "mainwindow/backgroundwork.h"
 #include "mainwindow/busycursor.h"
@@ -20,12 +22,18 @@ constexpr double kStoreShare = 0.25;
 bool TSkeinview::WriteDocument(const QString& path) {
   const std::string bytes = FileNameBytes(path);
   SaveReport saved;
-  // A save cannot stop halfway: it offers no Cancel.
-  RunWork(QStringLiteral("Saving %1").arg(path), false, [&](WorkControl& work) {
-    work.Report(0);
-    Document->StoreTexCoords();
-    saved = Document->SaveToFile(bytes, ProgressPart(work.Callback(), kStoreShare, 1));
-  });
+  try {
+    // A save cannot stop halfway: it offers no Cancel.
+    RunWork(QStringLiteral("Saving %1").arg(path), false, [&](WorkControl& work) {
+      work.Report(0);
+      Document->StoreTexCoords();
+      saved = Document->SaveToFile(bytes, ProgressPart(work.Callback(), kStoreShare, 1));
+    });
+  } catch (const std::bad_alloc&) {
+    // The old file is untouched; the user may free memory and save again.
+    prompts_.ShowError(OutOfMemoryText(QStringLiteral("save ") + path));
+    return false;
+  }
   if (!saved) prompts_.ShowMessage(SaveErrorText(bytes, saved.Error));
   return static_cast<bool>(saved);
 }
@@ -80,7 +88,12 @@ void TSkeinview::LoadDocument(PieceMode pieces) {
     RenderView();
     DisplayArea->update();
     UpdateMenuItems();
-    throw;
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      prompts_.ShowError(OutOfMemoryText(QStringLiteral("open ") + path));
+      return;
+    }
   }
   if (report.Result == LoadResult::Cancelled) return;
   forgetDocument();

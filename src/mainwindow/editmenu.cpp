@@ -88,6 +88,6 @@ void TSkeinview::Expand1Click() {
 
 void TSkeinview::SelectentireUV1Click() {
   if (!Document) return;
-  SelectGroup(std::string());
+  ChangeSelection(std::string());
   SelectRow(std::string());
 }

@@ -3,6 +3,8 @@
 // document, its flags and the view stay as they are.
 #include <QFile>
 
+#include <new>
+
 #include "document/objfile.h"
 #include "mainwindow/backgroundwork.h"
 #include "mainwindow/loadmessages.h"
@@ -28,24 +30,30 @@ void TSkeinview::InfuseMapping1Click() {
   bool cancelled = false;
   SaveReport saved;
   size_t faces = 0;
-  // Cancel is offered until the target is about to be rewritten.
-  RunWork(QStringLiteral("Infusing this map into %1").arg(*chosen), true, [&](WorkControl& work) {
-    const ProgressCallback progress = work.Callback();
-    OBJFile target;
-    // The target is cut into pieces as the open document is, so the faces
-    // that count are the same kind on both sides.
-    report = target.Load(bytes, Document->Pieces(), ProgressPart(progress, 0, kReadShare));
-    if (!report) return;
-    similar = target.InfuseFrom(*Document, ProgressPart(progress, kReadShare, kPairShare));
-    if (work.Cancelled() || !work.EndCancel()) {
-      cancelled = true;
-      return;
-    }
-    if (!similar) return;
-    target.StoreTexCoords();
-    saved = target.SaveToFile(bytes, ProgressPart(progress, kPairShare, 1));
-    faces = target.FaceCount();
-  });
+  try {
+    // Cancel is offered until the target is about to be rewritten.
+    RunWork(QStringLiteral("Infusing this map into %1").arg(*chosen), true, [&](WorkControl& work) {
+      const ProgressCallback progress = work.Callback();
+      OBJFile target;
+      // The target is cut into pieces as the open document is, so the faces
+      // that count are the same kind on both sides.
+      report = target.Load(bytes, Document->Pieces(), ProgressPart(progress, 0, kReadShare));
+      if (!report) return;
+      similar = target.InfuseFrom(*Document, ProgressPart(progress, kReadShare, kPairShare));
+      if (work.Cancelled() || !work.EndCancel()) {
+        cancelled = true;
+        return;
+      }
+      if (!similar) return;
+      target.StoreTexCoords();
+      saved = target.SaveToFile(bytes, ProgressPart(progress, kPairShare, 1));
+      faces = target.FaceCount();
+    });
+  } catch (const std::bad_alloc&) {
+    // The target is rewritten only whole, so it is as it was.
+    prompts_.ShowError(OutOfMemoryText(QStringLiteral("infuse the mapping into ") + *chosen));
+    return;
+  }
   // Nothing was written; the user knows why.
   if (cancelled || report.Result == LoadResult::Cancelled) return;
   // The messages come in the order the work met them, after the pointer is back.

@@ -46,3 +46,8 @@ QString SaveErrorText(const std::string& path, const std::string& reason) {
   if (!reason.empty()) text += "\n" + reason;
   return QString::fromUtf8(text);
 }
+
+QString OutOfMemoryText(const QString& activity) {
+  return activity.isEmpty() ? QStringLiteral("Not enough memory to carry out this command.")
+                            : QStringLiteral("Not enough memory to %1.").arg(activity);
+}

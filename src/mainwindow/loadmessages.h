@@ -21,3 +21,6 @@ inline const QString kBinaryFileText = QStringLiteral("This appears to be a bina
 
 // Names the file and the system's reason.
 QString SaveErrorText(const std::string& path, const std::string& reason);
+
+// "Not enough memory to <activity>.", or without an activity a general text.
+QString OutOfMemoryText(const QString& activity);

@@ -82,7 +82,7 @@ GrabZone TSkeinview::GrabZoneAt(OBJGroup& group, int x, int y) {
   return GrabZoneOfRect(GroupRect(group), x, y);
 }
 
-void TSkeinview::SelectGroup(const std::string& name) {
+void TSkeinview::ChangeSelection(const std::string& name) {
   if (!Document) return;
   if (Selection != nullptr) {
     // The frame comes off first: redrawn lines under it would be inverted by
@@ -108,7 +108,7 @@ void TSkeinview::SelectGroupAt(OBJGroup* start, int x, int y) {
   const ViewTransform view = ViewMap();
   OBJGroup* g = Document->GroupAt(start, view.U(x), view.V(y));
   const std::string name = g != nullptr ? g->Name : std::string();
-  SelectGroup(name);
+  ChangeSelection(name);
   SelectRow(name);
 }
 

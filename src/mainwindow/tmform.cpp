@@ -15,6 +15,7 @@
 #include "document/objfile.h"
 #include "mainwindow/backgroundwork.h"
 #include "mainwindow/busycursor.h"
+#include "mainwindow/loadmessages.h"
 #include "mru/MruMenu.h"
 #include "platform/canvas.h"
 
@@ -107,8 +108,7 @@ void TSkeinview::Guarded(const std::function<void()>& handler, const QString& ac
   try {
     handler();
   } catch (const std::bad_alloc&) {
-    prompts_.ShowError(activity.isEmpty() ? QStringLiteral("Not enough memory to carry out this command.")
-                                          : QStringLiteral("Not enough memory to %1.").arg(activity));
+    prompts_.ShowError(OutOfMemoryText(activity));
   } catch (const std::exception& e) {
     prompts_.ShowError(QString::fromUtf8(e.what()));
   } catch (...) {

@@ -202,7 +202,9 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
   void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-  void SelectGroup(const std::string& name) override;
+  // Selects the group of that name, or the entire UV for "" or a name no
+  // group has, and redraws both.
+  void ChangeSelection(const std::string& name);
   GrabZone GrabZoneAt(OBJGroup& group, int x, int y);
   void ShowStatus(int x, int y);
 
@@ -254,6 +256,8 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void About1Click();
   void RefreshPositionTool();
   void SelectRow(const std::string& name);
+  // The tool windows' commands, each guarded as a menu item is.
+  void SelectGroup(const std::string& name) override;
   void SetGroupsVisible(int mode) override;
   void SetGroupVisible(const std::string& name, bool visible) override;
   void ApplyPositionTool() override;

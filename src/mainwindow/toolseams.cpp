@@ -65,37 +65,58 @@ void TSkeinview::About1Click() {
   if (AboutForm != nullptr) prompts_.RunModal(*AboutForm);
 }
 
+// The tool windows call these from their widgets' signals, where nothing
+// above would catch a failure: each is a command of its own.
+void TSkeinview::SelectGroup(const std::string& name) {
+  Guarded([&] { ChangeSelection(name); },
+          name.empty() ? QStringLiteral("select the entire UV") : QStringLiteral("select ") + QString::fromStdString(name));
+}
+
 void TSkeinview::SetGroupsVisible(int mode) {
-  if (!Document) return;
-  for (size_t i = 0; i < Document->GroupCount(); ++i) {
-    OBJGroup& g = Document->Group(i);
-    g.Visible = mode == 1 ? true : mode == 0 ? false : !g.Visible;
-  }
-  RenderView();
-  DisplayArea->update();
+  Guarded(
+      [&] {
+        if (!Document) return;
+        for (size_t i = 0; i < Document->GroupCount(); ++i) {
+          OBJGroup& g = Document->Group(i);
+          g.Visible = mode == 1 ? true : mode == 0 ? false : !g.Visible;
+        }
+        RenderView();
+        DisplayArea->update();
+      },
+      mode == 1 ? QStringLiteral("show every group") : mode == 0 ? QStringLiteral("hide every group")
+                                                                 : QStringLiteral("invert which groups are shown"));
 }
 
 void TSkeinview::SetGroupVisible(const std::string& name, bool visible) {
-  if (!Document) return;
-  OBJGroup* g = Document->FindGroup(name);
-  if (g == nullptr || g->Visible == visible) return;
-  g->Visible = visible;
-  RenderView();
-  DisplayArea->update();
+  Guarded(
+      [&] {
+        if (!Document) return;
+        OBJGroup* g = Document->FindGroup(name);
+        if (g == nullptr || g->Visible == visible) return;
+        g->Visible = visible;
+        RenderView();
+        DisplayArea->update();
+      },
+      (visible ? QStringLiteral("show ") : QStringLiteral("hide ")) + QString::fromStdString(name));
 }
 
 void TSkeinview::ApplyPositionTool() {
-  if (!Document || PositionForm == nullptr) return;
-  auto before = KeepValues(Selection);
-  const EditResult result = SetSelectionBounds(*Document, Selection, PositionForm->BoundLeft, PositionForm->BoundTop,
-                                               PositionForm->BoundRight, PositionForm->BoundBottom);
-  if (!result) {
-    ReportRefusal("Size/Position", result);
-    return;
-  }
-  RecordStep("Size/Position", std::move(before));
-  RenderView();
-  DisplayArea->update();
+  Guarded(
+      [&] {
+        if (!Document || PositionForm == nullptr) return;
+        auto before = KeepValues(Selection);
+        const EditResult result =
+            SetSelectionBounds(*Document, Selection, PositionForm->BoundLeft, PositionForm->BoundTop,
+                               PositionForm->BoundRight, PositionForm->BoundBottom);
+        if (!result) {
+          ReportRefusal("Size/Position", result);
+          return;
+        }
+        RecordStep("Size/Position", std::move(before));
+        RenderView();
+        DisplayArea->update();
+      },
+      QStringLiteral("apply the size and position"));
 }
 
 void TSkeinview::AddRecentFile(const QString& path) { RecentFiles->AddFile(path); }
