@@ -1,0 +1,108 @@
+// A signal that ends the program in the middle of the window's Save As
+// leaves no temporary file and the old file whole. The window runs in a
+// child process (this test program again, running the hidden test below),
+// which the signal ends.
+#include <QAction>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "windowfixture.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kFolderVariable = "SKEIN_SAVE_SIGNAL_FOLDER";
+constexpr const char* kOldContent = "v 0 0 0\nvt 0 0\nf 1/1 1/1 1/1\n";
+
+class SaveSignalTest : public WindowTest {};
+
+// Run only as the child: opens FOLDER/in.obj and saves it as FOLDER/out.obj.
+TEST_F(SaveSignalTest, DISABLED_SaveAsInTheChild) {
+  const char* folder = std::getenv(kFolderVariable);
+  if (folder == nullptr) GTEST_SKIP() << "run by the test below";
+  Open(QString::fromLocal8Bit(folder) + QStringLiteral("/in.obj"));
+  ASSERT_NE(window_->Document, nullptr);
+  prompts_.QueueSaveFile(QString::fromLocal8Bit(folder) + QStringLiteral("/out.obj"));
+  prompts_.QueueReplaceFile(true);
+  window_->SaveAs1->trigger();
+}
+
+// Whether the process has a file open in folder other than the ones named:
+// the save's temporary file, named or not.
+bool WritesInto(pid_t pid, const std::string& folder, const std::vector<std::string>& known) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (error || target.rfind(folder + "/", 0) != 0) continue;
+    if (std::find(known.begin(), known.end(), target) == known.end()) return true;
+  }
+  return false;
+}
+
+TEST_F(SaveSignalTest, ASignalDuringSaveAsLeavesNoTemporaryFileAndTheOldFileWhole) {
+  const std::string folder = TempPath(QStringLiteral("models")).toStdString();
+  std::filesystem::create_directory(folder);
+  const std::string in = folder + "/in.obj";
+  const std::string out = folder + "/out.obj";
+  {
+    // About 300 MB: long enough to save that the signal lands in the middle.
+    std::string block = "g a\n";
+    for (int i = 0; i < 4096; ++i) block += "vt 0.250000 0.500000\nf 1/1 1/1 1/1\n";
+    std::ofstream file(in, std::ios::binary);
+    file << "v 0 0 0\n";
+    for (int i = 0; i < 2100; ++i) file << block;
+    std::ofstream(out, std::ios::binary) << kOldContent;
+  }
+  std::vector<std::string> environment{std::string(kFolderVariable) + "=" + folder};
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=SaveSignalTest.DISABLED_SaveAsInTheChild";
+  std::string disabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()), 0);
+    // The signal goes once the new content's file is open, during the write.
+    bool sent = false;
+    for (int i = 0; i < 40000 && !sent; ++i) {
+      if (WritesInto(pid, folder, {in, out})) {
+        ::kill(pid, signal);
+        sent = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(sent) << "the save was not seen";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"in.obj", "out.obj"}));
+    EXPECT_EQ(ReadFile(QString::fromStdString(out)), kOldContent);
+  }
+}
+
+}  // namespace
