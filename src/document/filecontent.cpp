@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -139,7 +140,13 @@ FileContent ReadFileContent(const std::string& path, size_t padding, uint64_t me
       if (size > limit)
         return Failed(FileContent::Outcome::Refused, TooLarge("more than " + Gigabytes(limit), limit));
       capacity = std::max(std::min(capacity * 2, limit), size);
-      buffer.resize_uninitialized(capacity + padding);
+      try {
+        buffer.resize_uninitialized(capacity + padding);
+      } catch (const std::bad_alloc&) {
+        // The rest of the process holds part of the limit too, so a stream
+        // usually meets it here, before its size passes the limit.
+        return Failed(FileContent::Outcome::Refused, TooLarge("more than " + Gigabytes(size), memoryLimit));
+      }
       continue;
     }
     const ssize_t got = readSome(capacity - size);

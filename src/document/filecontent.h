@@ -34,8 +34,9 @@ struct FileContent {
 
 // Reads the file at path; padding is at least 1. A stream (a pipe, a FIFO, a device) is read to
 // its end; a regular file must have the same size and modification time
-// after the read as before, and give exactly that many bytes. Failing to
-// allocate the copy throws std::bad_alloc. afterRead, when given, runs after
+// after the read as before, and give exactly that many bytes. A stream
+// that outgrows the limit, or the memory left to grow into, is refused as
+// too large; failing to allocate a regular file's copy throws std::bad_alloc. afterRead, when given, runs after
 // every read that got bytes (tests change the file there).
 FileContent ReadFileContent(const std::string& path, size_t padding, uint64_t memoryLimit,
                             const std::function<void()>& afterRead = {});

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -73,8 +75,9 @@ TEST(CliHostile, InputLargerThanMemoryOrEndlessIsRefusedWithExitTwo) {
        "Error opening file: " + sparse + ": the file is too large to be opened (100 GB; 4.0 GB of memory)\n"},
       {"endless zeros", "/dev/zero", "", "This appears to be a binary file.\n"},
       {"endless random bytes", "/dev/urandom", "", "This appears to be a binary file.\n"},
-      // The copy grows until it no longer fits.
-      {"endless text", "/dev/stdin", "yes 'v 0 0 0' | ", "not enough memory to read /dev/stdin\n"},
+      // The copy grows until it no longer fits: 2 GB, doubled, would not.
+      {"endless text", "/dev/stdin", "yes 'v 0 0 0' | ",
+       "Error opening file: /dev/stdin: the file is too large to be opened (more than 2.0 GB; 4.0 GB of memory)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,19 +150,33 @@ TEST(CliHostile, OutputThatIsNotARegularFileIsRefusedAndStays) {
   EXPECT_EQ(r.Err, "Error writing file: /dev/stdout: not a regular file\n");
 }
 
+// Makes the folder refuse new files; root is not stopped by permission
+// bits, so it gets the immutable flag instead.
+bool LockFolder(const std::string& folder, bool lock) {
+  if (::geteuid() != 0) return ::chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
 TEST(CliHostile, AFolderThatTakesNoNewFileIsNamedInTheMessage) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root (the document tests lock a folder instead)";
   const TempDir dir;
   const std::string folder = dir.Path("locked");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   const std::string in = folder + "/in.obj";
   std::ofstream(in) << kThreePieces;
-  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  if (!LockFolder(folder, true)) GTEST_SKIP() << "cannot lock a folder here: " << std::strerror(errno);
   const CliResult r = RunCli({in, "--flip", "-o", in});
-  ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(LockFolder(folder, false));
   EXPECT_EQ(r.Status, 4);
-  EXPECT_EQ(r.Err, "Error writing file: " + in + ": cannot create a temporary file in " + folder +
-                       ": Permission denied\n");
+  EXPECT_EQ(r.Err, "Error writing file: " + in + ": cannot create a temporary file in " + folder + ": " +
+                       std::strerror(::geteuid() == 0 ? EPERM : EACCES) + "\n");
+  EXPECT_EQ(ReadFile(in), kThreePieces);
 }
 
 // Whether the process has a file open in folder other than the ones named:
