@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -33,11 +34,22 @@ namespace {
     if (!(cond)) Broken(#cond, static_cast<long>(detail)); \
   } while (0)
 
+// The run's folder, removed when the run ends (a crash keeps it for a look);
+// a plain array, so that it outlives every object that exit destroys.
+char folderPath[64];
+
+void RemoveFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folderPath, ignored);
+}
+
 // One folder for the whole run, on a memory file system where there is one.
 const std::string& Folder() {
   static const std::string folder = [] {
     std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/skein-fuzz-cli.XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) Broken("mkdtemp", errno);
+    std::snprintf(folderPath, sizeof folderPath, "%s", pattern.c_str());
+    std::atexit(RemoveFolder);
     return pattern;
   }();
   return folder;

@@ -10,9 +10,11 @@
 
 #include <Magick++.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -33,10 +35,21 @@ namespace {
 constexpr const char* kExtensions[] = {"tif", "jpg", "gif", "bmp", "pcx", "png", "tga", "TIFF",
                                        "JPEG", "GIF", "BMP", "PCX", "PNG", "TGA", "txt"};
 
+// The run's folder, removed when the run ends (a crash keeps it for a look);
+// a plain array, so that it outlives every object that exit destroys.
+char folderPath[64];
+
+void RemoveFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folderPath, ignored);
+}
+
 const std::string& Folder() {
   static const std::string folder = [] {
     std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/skein-fuzz-image.XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) Broken("mkdtemp", errno);
+    std::snprintf(folderPath, sizeof folderPath, "%s", pattern.c_str());
+    std::atexit(RemoveFolder);
     return pattern;
   }();
   return folder;
