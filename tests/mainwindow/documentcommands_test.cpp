@@ -13,6 +13,15 @@
 #include "tools/lpform.h"
 #include "windowfixture.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace {
 
 using Kind = ScriptedPrompts::Kind;
@@ -208,6 +217,36 @@ TEST_F(DocumentCommandsTest, AFailedSaveSaysWhyAndKeepsTheChangesAndTheWaitingAc
   prompts_.QueueSaveChanges(SaveChangesAnswer::Yes);
   window_->close();
   EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(DocumentCommandsTest, SaveAsOntoAFifoOrADeviceIsRefusedAndTheNodeStays) {
+  Open(WriteFile(QStringLiteral("small.obj"), kSmall));
+  Change();
+  const std::string fifo = TempPath(QStringLiteral("fifo")).toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::string> targets{fifo};
+  const std::string device = TempPath(QStringLiteral("null")).toStdString();
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    targets.push_back(device);
+  } else {
+    std::printf("no character device case: %s\n", std::strerror(errno));
+  }
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    prompts_.ClearCalls();
+    prompts_.QueueSaveFile(QString::fromStdString(target));
+    prompts_.QueueReplaceFile(true);
+    window_->SaveAs1Click();
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Error saving file: ") + QString::fromStdString(target) +
+                                      QStringLiteral("\nnot a regular file")});
+    EXPECT_TRUE(window_->Modified);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+  }
 }
 
 TEST_F(DocumentCommandsTest, ABinaryFileIsRefusedAndTheOldDocumentIsGone) {
