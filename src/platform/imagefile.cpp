@@ -284,7 +284,12 @@ QImage ImageFile::LoadFromFile(const QString& path) const {
   try {
     return Load(path);
   } catch (const Magick::Exception& error) {
-    RefuseOpen(path, CodecReason(error));
+    // The BMP and GIF decoders' words for a side of 0 pixels, which the
+    // header checks say plainly for PNG and TGA.
+    const QString reason = CodecReason(error);
+    RefuseOpen(path, reason.startsWith(QStringLiteral("Negative or zero image size"))
+                         ? QStringLiteral("the image has no pixels")
+                         : reason);
   } catch (const std::bad_alloc&) {
     RefuseOpen(path, QStringLiteral("there is not enough memory for the picture"));
   }

@@ -400,6 +400,9 @@ TEST_F(ImageFileTest, PicturesWithoutPixelsAreRefusedInThoseWords) {
       {"none.tga", TgaHeader(0, 0)},
       {"thin.tga", TgaHeader(0, 7)},
       {"flat.tga", TgaHeader(7, 0)},
+      {"none.bmp", BmpFile(0, 0, false)},
+      {"flat.bmp", BmpFile(5, 0, false)},
+      {"none.gif", GifHeader(0, 0)},
   };
   for (const Empty& c : cases) {
     SCOPED_TRACE(c.name);
