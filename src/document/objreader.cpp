@@ -525,6 +525,10 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
     if (!ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) { return parser.Line(s, len); })) {
       tooLarge.store(true);
     }
+    // Joining needs the names alone: the lookup tables go now, on every
+    // thread, rather than one by one at the join.
+    std::unordered_map<std::string, uint32_t>().swap(c.groups.index);
+    std::unordered_map<std::string, uint32_t>().swap(c.objects.index);
   });
   if (tooLarge.load() || progress.Skip()) return false;
 
