@@ -250,15 +250,15 @@ bool IsPlain(const TemplateOptions& options) {
          options.Background != TemplateBackground::Transparent;
 }
 
-// The rows one thread draws at a time. Every band walks all faces: one-pixel
-// lines cost little more than that walk, so their bands stay thick; the
-// other steps cost per pixel, so their bands thin down (not below the
-// minimum) until every core has one.
+// The rows one thread draws at a time. Every band walks all faces: aliased
+// lines and fills cost little more than that walk, so their bands stay
+// thick; antialiased lines cost per pixel they cover, so their bands thin
+// down (not below the minimum) until every core has one.
 constexpr int kMinBandRows = 64;
 constexpr int kMaxBandRows = 256;
 
 int BandRows(const TemplateOptions& options, int rows, unsigned threads) {
-  if (IsPlain(options) || threads <= 1) return kMaxBandRows;
+  if (!options.Antialias || threads <= 1) return kMaxBandRows;
   const int even = static_cast<int>((static_cast<unsigned>(rows) + threads - 1) / threads);
   return std::clamp(even, kMinBandRows, kMaxBandRows);
 }
