@@ -7,6 +7,7 @@
 #include "document/parallel.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -55,23 +56,33 @@ void OBJFile::DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned 
     points += runPoints[r];
   }
 
+  // Written whole at once: committed in large pages where the system can.
   FlatArray<uint32_t> starts;
   FlatArray<int> xy;
-  starts.resize_uninitialized(outlines + 1);
-  xy.resize_uninitialized(2 * points);
+  FlatArray<int> yRange;
+  starts.resize_uninitialized(outlines + 1, true);
+  xy.resize_uninitialized(2 * points, true);
+  yRange.resize_uninitialized(2 * outlines, true);
   const CornerPixels map(view);
   ForEachPart(runs.size(), threads, [&](size_t r) {
     const FaceRun& run = runs[r];
     size_t outline = run.firstOutline;
     auto point = static_cast<uint32_t>(run.firstPoint);
-    for (size_t i = run.begin; i < run.end; ++i) {
+    for (size_t i = run.begin; i < run.end; ++i, ++outline) {
       const uint32_t f = (*run.faces)[i];
-      starts[outline++] = point;
+      starts[outline] = point;
+      int minY = INT_MAX;
+      int maxY = INT_MIN;
       for (uint32_t c = faces_[f].uvBegin; c < faces_[f + 1].uvBegin; ++c, ++point) {
         const OBJVertex& v = values_[cornerValue_[c]];
+        const int y = map.Y(v.V);
         xy[2 * size_t{point}] = map.X(v.U);
-        xy[2 * size_t{point} + 1] = map.Y(v.V);
+        xy[2 * size_t{point} + 1] = y;
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
       }
+      yRange[2 * outline] = minY;
+      yRange[2 * outline + 1] = maxY;
     }
   });
   starts[outlines] = static_cast<uint32_t>(points);
@@ -82,5 +93,6 @@ void OBJFile::DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned 
   batch.Count = outlines;
   batch.Pens = pens.data();
   batch.PenCount = pens.size();
+  batch.YRange = yRange.data();
   canvas.ClosedPolylines(batch, threads);
 }

@@ -46,6 +46,10 @@ struct OutlineBatch {
   size_t Count = 0;
   const Pen* Pens = nullptr;
   size_t PenCount = 0;
+  // Optional: the least and the greatest y of outline i's points at
+  // YRange[2 * i] and YRange[2 * i + 1], so that a canvas drawing in bands
+  // of rows skips the outlines beside a band without reading their points.
+  const int* YRange = nullptr;
 };
 
 class UVCanvas {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,12 @@ constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 
 Int128 FloorDiv(Int128 a, Int128 b) {  // b > 0
   Int128 q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+int64_t FloorDiv64(int64_t a, int64_t b) {  // b > 0
+  int64_t q = a / b;
   if (a % b != 0 && a < 0) --q;
   return q;
 }
@@ -65,8 +72,20 @@ bool ClipToImage(const Segment& s, Run& run) {
     // so the steps that satisfy this form one run.
     const int64_t mlo = s.sMinor > 0 ? -s.b0 : s.b0 - (s.minorExtent - 1);
     const int64_t mhi = s.sMinor > 0 ? s.minorExtent - 1 - s.b0 : s.b0;
+    // Within this, the products below fit 64 bits: the common case of a
+    // segment crossing a band's edge is clipped without wide division.
+    constexpr int64_t kNarrow = int64_t{1} << 28;
+    const auto narrow = [&](int64_t v) { return v > -kNarrow && v < kNarrow; };
     if (s.minor == 0) {
       if (mlo > 0 || mhi < 0) return false;
+    } else if (narrow(s.major) && narrow(mlo) && narrow(mhi)) {
+      const int64_t twoMajor = 2 * s.major;
+      const int64_t twoMinor = 2 * s.minor;
+      const int64_t firstIn = FloorDiv64((mlo - 1) * twoMajor + s.tie, twoMinor) + 1;
+      const int64_t lastIn = FloorDiv64(mhi * twoMajor + s.tie, twoMinor);
+      if (firstIn > lo) lo = firstIn > hi ? hi + 1 : firstIn;
+      if (lastIn < hi) hi = lastIn < lo ? lo - 1 : lastIn;
+      if (lo > hi) return false;
     } else {
       const Int128 twoMajor = Int128(2) * s.major;
       const Int128 twoMinor = Int128(2) * s.minor;
@@ -95,10 +114,12 @@ bool ClipToImage(const Segment& s, Run& run) {
   return true;
 }
 
-// Segments up to this many steps that reach outside the image are drawn
-// step by step with a bounds check per pixel; clipping them exactly would
-// cost divisions that are dearer than the steps themselves.
-constexpr int64_t kCheckedStepLimit = 4096;
+// Segments up to this many steps that reach outside the surface are drawn
+// step by step with a bounds check per pixel; clipping them exactly costs
+// divisions that are dearer than so few steps. Longer ones are clipped: a
+// segment across a band's edge is drawn in both bands, and walking it whole
+// in each would cost more than its pixels.
+constexpr int64_t kCheckedStepLimit = 8;
 
 template <typename Plot>
 void Step(uint32_t* p, const Run& run, ptrdiff_t majorStep, ptrdiff_t minorStep,
@@ -106,6 +127,38 @@ void Step(uint32_t* p, const Run& run, ptrdiff_t majorStep, ptrdiff_t minorStep,
   int64_t error = run.error;
   if (twoMinor == 0) {  // straight along the major axis
     for (int64_t n = run.count; n > 0; --n, p += majorStep) plot(p);
+    return;
+  }
+  if (run.count >= 4) {
+    // Two chains, one step apart, each going two steps a round: the error
+    // after two steps grows by 2 * twoMinor, that is `whole` minor steps and
+    // `rest` (below twoMajor), so one comparison per chain still decides the
+    // one further minor step. Pixels come in the same order as one by one.
+    uint32_t* q = p + majorStep;
+    int64_t error2 = error + twoMinor;
+    const bool first = error2 > tie;
+    q += first ? minorStep : 0;
+    error2 = first ? error2 - twoMajor : error2;
+    const int64_t twice = 2 * twoMinor;
+    const int64_t whole = twice >= twoMajor ? (twice >= 2 * twoMajor ? 2 : 1) : 0;
+    const int64_t rest = twice - whole * twoMajor;
+    const ptrdiff_t pairStep = 2 * majorStep + static_cast<ptrdiff_t>(whole) * minorStep;
+    int64_t n = run.count;
+    for (; n >= 2; n -= 2) {
+      plot(p);
+      plot(q);
+      p += pairStep;
+      q += pairStep;
+      error += rest;
+      error2 += rest;
+      const bool advance = error > tie;
+      const bool advance2 = error2 > tie;
+      p += advance ? minorStep : 0;
+      q += advance2 ? minorStep : 0;
+      error = advance ? error - twoMajor : error;
+      error2 = advance2 ? error2 - twoMajor : error2;
+    }
+    if (n == 1) plot(p);
     return;
   }
   for (int64_t n = run.count; n > 0; --n) {
@@ -237,7 +290,8 @@ void InsideOutline(uint32_t* bits, ptrdiff_t stride, int64_t top, const int* xy,
 // often. Bands lower than this cost more in outlines drawn twice than
 // they save.
 constexpr int64_t kMinBandRows = 32;
-constexpr size_t kOutlinesPerSortPart = 16384;
+constexpr size_t kOutlinesPerPart = 16384;
+constexpr size_t kOutlinesPerBlock = 64;  // divides kOutlinesPerPart
 
 }  // namespace
 
@@ -267,10 +321,31 @@ void Canvas::Outline(const Surface& surface, const Ink& ink, const int* xy, size
     }
     return;
   }
-  for (size_t i = 1; i < points; ++i) {
-    Line(surface, ink, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
-  }
-  Line(surface, ink, xy[2 * points - 2], xy[2 * points - 1], xy[0], xy[1]);
+  // Else segment by segment: one whose ends both lie beyond the same edge
+  // has no pixel here (its pixels lie between its ends), one wholly inside
+  // needs no clipping. An outline that crosses a band's edge is drawn in
+  // both bands, so this keeps each band to its own share of the pixels.
+  const auto segment = [&](int x0, int y0, int x1, int y1) {
+    const int64_t top0 = int64_t{y0} - top;
+    const int64_t top1 = int64_t{y1} - top;
+    if ((top0 < 0 && top1 < 0) || (top0 >= surface.h && top1 >= surface.h) || (x0 < 0 && x1 < 0) ||
+        (x0 >= surface.w && x1 >= surface.w)) {
+      return;
+    }
+    if (top0 >= 0 && top0 < surface.h && top1 >= 0 && top1 < surface.h && x0 >= 0 && x0 < surface.w && x1 >= 0 &&
+        x1 < surface.w) {
+      if (ink.xorMode) {
+        InsideSegment(surface.bits, surface.stride, x0, top0, x1, top1, [pen = ink.pen](uint32_t* q) { *q ^= pen; });
+      } else {
+        InsideSegment(surface.bits, surface.stride, x0, top0, x1, top1,
+                      [value = kOpaque | ink.pen](uint32_t* q) { *q = value; });
+      }
+      return;
+    }
+    Line(surface, ink, x0, y0, x1, y1);
+  };
+  for (size_t i = 1; i < points; ++i) segment(xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
+  segment(xy[2 * points - 2], xy[2 * points - 1], xy[0], xy[1]);
 }
 
 void Canvas::ClosedPolylines(const OutlineBatch& batch, unsigned threads) {
@@ -285,28 +360,37 @@ void Canvas::ClosedPolylines(const OutlineBatch& batch, unsigned threads) {
   const int64_t bandRows = (surface.h + bands - 1) / bands;
   const auto bandCount = static_cast<size_t>((surface.h + bandRows - 1) / bandRows);
 
-  // Which outlines reach which band, found by parts of the batch in
-  // parallel: an outline's pixels lie between its least and greatest y.
-  const size_t parts = (batch.Count + kOutlinesPerSortPart - 1) / kOutlinesPerSortPart;
-  std::vector<std::vector<uint32_t>> reach(parts * bandCount);
+  // Each band draws, in order, the outlines whose rows reach it. Which rows
+  // an outline spans is found here where the batch does not say; blocks of
+  // outlines get the rows they span together, so that a band passes over
+  // most of the others a block at a time. Both by parts in parallel.
+  const size_t parts = (batch.Count + kOutlinesPerPart - 1) / kOutlinesPerPart;
+  const size_t blocks = (batch.Count + kOutlinesPerBlock - 1) / kOutlinesPerBlock;
+  std::vector<int> found(batch.YRange == nullptr ? 2 * batch.Count : 0);
+  std::vector<int> blockRange(2 * blocks);
+  const int* yRange = batch.YRange == nullptr ? found.data() : batch.YRange;
   ForEachPart(parts, threads, [&](size_t part) {
-    const size_t end = std::min(batch.Count, (part + 1) * kOutlinesPerSortPart);
-    std::vector<uint32_t>* lists = &reach[part * bandCount];
-    for (size_t i = part * kOutlinesPerSortPart; i < end; ++i) {
-      const uint32_t first = batch.Starts[i];
-      const uint32_t last = batch.Starts[i + 1];
-      if (last - first < 2) continue;  // no segment of any length
-      int minY = batch.XY[2 * size_t{first} + 1];
-      int maxY = minY;
-      for (uint32_t k = first + 1; k < last; ++k) {
-        const int y = batch.XY[2 * size_t{k} + 1];
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
+    const size_t end = std::min(batch.Count, (part + 1) * kOutlinesPerPart);
+    for (size_t i = part * kOutlinesPerPart; i < end; ++i) {
+      if (batch.YRange != nullptr) break;
+      int minY = INT_MAX;
+      int maxY = INT_MIN;
+      for (uint32_t k = batch.Starts[i]; k < batch.Starts[i + 1]; ++k) {
+        minY = std::min(minY, batch.XY[2 * size_t{k} + 1]);
+        maxY = std::max(maxY, batch.XY[2 * size_t{k} + 1]);
       }
-      if (maxY < 0 || minY >= surface.h) continue;
-      const int64_t firstBand = std::max(minY, 0) / bandRows;
-      const int64_t lastBand = std::min<int64_t>(maxY, surface.h - 1) / bandRows;
-      for (int64_t b = firstBand; b <= lastBand; ++b) lists[b].push_back(static_cast<uint32_t>(i));
+      found[2 * i] = minY;
+      found[2 * i + 1] = maxY;
+    }
+    for (size_t b = part * kOutlinesPerPart / kOutlinesPerBlock; b * kOutlinesPerBlock < end; ++b) {
+      int minY = INT_MAX;
+      int maxY = INT_MIN;
+      for (size_t i = b * kOutlinesPerBlock; i < std::min(end, (b + 1) * kOutlinesPerBlock); ++i) {
+        minY = std::min(minY, yRange[2 * i]);
+        maxY = std::max(maxY, yRange[2 * i + 1]);
+      }
+      blockRange[2 * b] = minY;
+      blockRange[2 * b + 1] = maxY;
     }
   });
 
@@ -316,15 +400,21 @@ void Canvas::ClosedPolylines(const OutlineBatch& batch, unsigned threads) {
     rows.top = static_cast<int64_t>(band) * bandRows;
     rows.h = std::min(surface.h, rows.top + bandRows) - rows.top;
     rows.bits = surface.bits + rows.top * surface.stride;
+    const int64_t bottom = rows.top + rows.h;
+    const auto beside = [&](const int* range) { return range[1] < rows.top || range[0] >= bottom; };
     Ink bandInk = ink;
     size_t nextPen = 0;
-    for (size_t part = 0; part < parts; ++part) {
-      for (uint32_t i : reach[part * bandCount + band]) {
+    for (size_t b = 0; b < blocks; ++b) {
+      if (beside(&blockRange[2 * b])) continue;
+      for (size_t i = b * kOutlinesPerBlock; i < std::min(batch.Count, (b + 1) * kOutlinesPerBlock); ++i) {
+        if (beside(yRange + 2 * i)) continue;
+        const uint32_t first = batch.Starts[i];
+        const uint32_t count = batch.Starts[i + 1] - first;
+        if (count < 2) continue;  // no segment of any length
         for (; nextPen < batch.PenCount && batch.Pens[nextPen].FirstOutline <= i; ++nextPen) {
           bandInk.pen = batch.Pens[nextPen].Color & kRgbMask;
         }
-        const uint32_t first = batch.Starts[i];
-        Outline(rows, bandInk, batch.XY + 2 * size_t{first}, batch.Starts[i + 1] - first);
+        Outline(rows, bandInk, batch.XY + 2 * size_t{first}, count);
       }
     }
   });

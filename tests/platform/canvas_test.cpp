@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -121,6 +122,21 @@ TEST(CanvasLineTo, BothDirectionsCoverTheSameClosedSegment) {
       backward.insert({x0, y0});
     }
     ASSERT_EQ(forward, backward) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+  }
+}
+
+TEST(CanvasLineTo, SegmentsInsideTheImageCoverTheirPixelsAtEveryLengthAndSlope) {
+  const int w = 300, h = 200;
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> x(0, w - 1), y(0, h - 1), step(-9, 9);
+  for (int n = 0; n < 3000; ++n) {
+    const int x0 = x(random), y0 = y(random);
+    // Short ones as often as long ones: the stepping changes with the length.
+    const bool shortOne = (n % 2) == 0;
+    const int x1 = shortOne ? std::clamp(x0 + step(random), 0, w - 1) : x(random);
+    const int y1 = shortOne ? std::clamp(y0 + step(random), 0, h - 1) : y(random);
+    ASSERT_EQ(DrawSegment(w, h, x0, y0, x1, y1), ReferenceSegment(w, h, x0, y0, x1, y1))
+        << x0 << "," << y0 << " -> " << x1 << "," << y1;
   }
 }
 
