@@ -4,9 +4,11 @@
 // the store step and the writer (into memory, so the disk's noise stays out)
 // after a whole-map flip, which splits nothing, and after moving every n-th
 // group, which splits the lines those groups share with their neighbours.
-// Each row is the best of N runs, with its ratio to saving the unedited
-// document in the same run.
+// The flip is also timed on one thread (formatting, then writing) and into
+// a synced file. Each row is the best of N runs, with its ratio to saving
+// the unedited document in the same run.
 #include "document/objfile.h"
+#include "document/parallel.h"
 #include "timing.h"
 
 #include <algorithm>
@@ -31,7 +33,9 @@ struct Row {
   size_t newLines = 0;
 };
 
-Row Measure(const std::string& path, int repeat, const std::function<void(OBJFile&)>& edit) {
+// toFile: SaveToFile (synced) to that path instead of SaveToString.
+Row Measure(const std::string& path, int repeat, const std::function<void(OBJFile&)>& edit,
+            const std::string& toFile = {}) {
   OBJFile doc;
   if (!doc.Load(path)) Fail("cannot load " + path);
   edit(doc);
@@ -39,8 +43,16 @@ Row Measure(const std::string& path, int repeat, const std::function<void(OBJFil
   std::string saved;
   row.seconds = bench::Best(repeat, [&] {
     doc.StoreTexCoords();
-    saved = doc.SaveToString();
+    if (toFile.empty()) {
+      saved = doc.SaveToString();
+    } else if (!doc.SaveToFile(toFile)) {
+      Fail("cannot save " + toFile);
+    }
   });
+  if (!toFile.empty()) {
+    saved = doc.SaveToString();
+    std::remove(toFile.c_str());
+  }
   // The saved file's lines beyond the document's: its new `vt` lines (and a header pair).
   const size_t header = saved.rfind("#The UV map", 0) == 0 ? 2 : 0;
   row.newLines = CountLines(saved) - doc.LineCount() - header;
@@ -65,6 +77,16 @@ int main(int argc, char** argv) {
   };
   print("none", base);
   print("whole-map flip (no split)", Measure(path, repeat, [](OBJFile& d) { d.Flip(); }));
+  // The same on one thread: formatting and writing one after the other.
+  LimitWorkerThreads(1);
+  print("  the same on one thread", Measure(path, repeat, [](OBJFile& d) { d.Flip(); }));
+  LimitWorkerThreads(0);
+  // Into a file beside the model, synced, as the window and the CLI save.
+  const std::string file = path + ".savebench.tmp";
+  print("  the same into a file", Measure(path, repeat, [](OBJFile& d) { d.Flip(); }, file));
+  LimitWorkerThreads(1);
+  print("  into a file on one thread", Measure(path, repeat, [](OBJFile& d) { d.Flip(); }, file));
+  LimitWorkerThreads(0);
   for (size_t every : {200, 50, 20, 5}) {
     const Row row = Measure(path, repeat, [every](OBJFile& d) {
       for (size_t g = 0; g < d.GroupCount(); g += every) d.Group(g).Move(0.001, 0.0);

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kWritebackStep = size_t{8} << 20;
 
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -141,6 +142,15 @@ bool FileSink::WriteAll(const char* data, size_t size) {
     }
     data += n;
     size -= static_cast<size_t>(n);
+    written_ += static_cast<size_t>(n);
+  }
+  // The disk starts on what is written while the rest is still being made,
+  // so the final sync waits only for the tail. Only a hint: a file that
+  // cannot take it is synced whole at the end as before.
+  if (written_ - startedTo_ >= kWritebackStep) {
+    ::sync_file_range(fd_, static_cast<off_t>(startedTo_), static_cast<off_t>(written_ - startedTo_),
+                      SYNC_FILE_RANGE_WRITE);
+    startedTo_ = written_;
   }
   return true;
 }

@@ -20,6 +20,8 @@ class FileSink {
   bool WriteAll(const char* data, size_t size);
   int fd_;
   int error_ = 0;
+  size_t written_ = 0;    // bytes written so far
+  size_t startedTo_ = 0;  // the disk has been asked to write the bytes before this
   std::string buffer_;
 };
 

@@ -248,8 +248,11 @@ class OBJFile {
   void StoreTexCoords();
   // progress hears how far the writing has come; the write does not stop.
   SaveReport SaveToFile(const std::string& path, const ProgressCallback& progress = {}) const;
-  // The bytes SaveToFile writes.
+  // The bytes SaveToFile writes. Large files are formatted by pieces on
+  // several threads; the second form sets how (one thread: in one pass),
+  // for comparing the two.
   std::string SaveToString() const;
+  std::string SaveToString(unsigned threads, size_t pieceBytes) const;
 
   // --- Whole-map geometry (every group, hidden ones included). Each edit
   // returns false when it was refused, every group unchanged, because its
@@ -342,7 +345,14 @@ class OBJFile {
   template <class Sink>
   void WriteTo(Sink& sink) const;
   template <class Sink>
+  void WriteTo(Sink& sink, unsigned threads, size_t pieceBytes) const;
+  template <class Sink>
   void WriteWithNewVtLines(Sink& sink) const;
+  template <class Sink>
+  void WriteRange(Sink& sink, size_t from, size_t to, size_t firstVt, size_t endVt) const;
+  template <class Sink>
+  void WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) const;
+  size_t PastLineEnd(size_t begin) const;
   bool HeaderNeeded() const;
   void GiveEveryCornerItsOwnValue();
   // Draw's work for more than one thread: the corners are mapped to pixels

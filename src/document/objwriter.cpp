@@ -4,10 +4,18 @@
 #include "document/cnumbers.h"
 #include "document/facecorners.h"
 #include "document/objfile.h"
+#include "document/parallel.h"
 #include "document/splitnumbers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -22,6 +30,11 @@ double Reprinted(double value) {
 }
 
 constexpr size_t kMaxVtText = 3 + 3 * (kMaxFixed6 + 1);
+
+// Files from this size are formatted on several threads, by pieces of about
+// kChunkBytes.
+constexpr size_t kChunkedFrom = size_t{16} << 20;
+constexpr size_t kChunkBytes = size_t{2} << 20;
 
 // "vt %f %f" or "vt %f %f %f".
 char* FormatVt(char* out, double u, double v, bool third, double w) {
@@ -180,8 +193,12 @@ bool OBJFile::HeaderNeeded() const {
 
 template <class Sink>
 void OBJFile::WriteTo(Sink& sink) const {
+  WriteTo(sink, size_ >= kChunkedFrom ? WorkerThreads() : 1, kChunkBytes);
+}
+
+template <class Sink>
+void OBJFile::WriteTo(Sink& sink, unsigned threads, size_t pieceBytes) const {
   if (lineCount_ == 0) return;
-  const char* b = bytes_.data();
   if (HeaderNeeded()) {
     sink.Append(kHeaderFirst.data(), kHeaderFirst.size());
     std::string second = "#Check ";
@@ -193,8 +210,20 @@ void OBJFile::WriteTo(Sink& sink) const {
     WriteWithNewVtLines(sink);
     return;
   }
-  size_t cursor = 0;
-  for (size_t k = 0; k < stored_.size(); ++k) {
+  if (threads > 1 && pieceBytes > 0 && stored_.size() == texCoords_.size()) {
+    WriteInChunks(sink, threads, pieceBytes);
+    return;
+  }
+  WriteRange(sink, 0, size_, 0, stored_.size());
+}
+
+// The bytes [from, to) of the file, with the rewritten `vt` lines among
+// texCoords_ [firstVt, endVt), which all lie wholly inside the range.
+template <class Sink>
+void OBJFile::WriteRange(Sink& sink, size_t from, size_t to, size_t firstVt, size_t endVt) const {
+  const char* b = bytes_.data();
+  size_t cursor = from;
+  for (size_t k = firstVt; k < endVt; ++k) {
     if (stored_[k].state == StoredVt::AsRead) continue;
     const LineRecord& r = texCoords_[k];
     AppendWithLfEnds(sink, b, cursor, r.begin(), size_);
@@ -203,17 +232,114 @@ void OBJFile::WriteTo(Sink& sink) const {
     char* end = FormatVt(text, s.U, s.V, s.state != StoredVt::NoThird, s.W);
     *end++ = '\n';
     sink.Append(text, static_cast<size_t>(end - text));
-    // Past the line's own line end: LF, CR LF or CR.
-    cursor = LineEnd(r.begin());
-    if (cursor < size_ && b[cursor] == '\r') {
-      ++cursor;
-      if (cursor < size_ && b[cursor] == '\n') ++cursor;
-    } else if (cursor < size_ && b[cursor] == '\n') {
-      ++cursor;
-    }
+    cursor = PastLineEnd(r.begin());
   }
-  AppendWithLfEnds(sink, b, cursor, size_, size_);
-  if (cursor < size_ && b[size_ - 1] != '\n' && b[size_ - 1] != '\r') sink.Append('\n');
+  AppendWithLfEnds(sink, b, cursor, to, size_);
+  if (to == size_ && cursor < size_ && b[size_ - 1] != '\n' && b[size_ - 1] != '\r') sink.Append('\n');
+}
+
+// Past the line's own line end: LF, CR LF or CR.
+size_t OBJFile::PastLineEnd(size_t begin) const {
+  const char* b = bytes_.data();
+  size_t cursor = LineEnd(begin);
+  if (cursor < size_ && b[cursor] == '\r') {
+    ++cursor;
+    if (cursor < size_ && b[cursor] == '\n') ++cursor;
+  } else if (cursor < size_ && b[cursor] == '\n') {
+    ++cursor;
+  }
+  return cursor;
+}
+
+// The same bytes as WriteRange over the whole file, formatted by pieces of
+// about pieceBytes on worker threads while this thread hands the finished
+// pieces to the sink in order, so that formatting and writing overlap. A
+// piece ends anywhere but inside a rewritten `vt` line (a split CR LF pair
+// comes out as one LF either way). Only a few pieces are held at a time.
+template <class Sink>
+void OBJFile::WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) const {
+  std::vector<size_t> cut{0};
+  std::vector<size_t> vtCut{0};
+  for (size_t at = pieceBytes; at < size_; at += pieceBytes) {
+    // The first line starting at or after at, then past a vt line that
+    // holds the cut.
+    size_t k = static_cast<size_t>(
+        std::lower_bound(texCoords_.begin(), texCoords_.end(), at,
+                         [](const LineRecord& r, size_t byte) { return r.begin() < byte; }) -
+        texCoords_.begin());
+    size_t c = at;
+    if (k > 0 && stored_[k - 1].state != StoredVt::AsRead) c = std::max(c, PastLineEnd(texCoords_[k - 1].begin()));
+    if (c <= cut.back() || c >= size_) continue;
+    while (k < texCoords_.size() && texCoords_[k].begin() < c) ++k;
+    at = c;
+    cut.push_back(c);
+    vtCut.push_back(k);
+  }
+  cut.push_back(size_);
+  vtCut.push_back(texCoords_.size());
+  const size_t pieces = cut.size() - 1;
+
+  struct Piece {
+    std::string text;
+    std::atomic<bool> done{false};
+  };
+  std::vector<Piece> piece(pieces);
+  const size_t window = 2 * size_t{threads};
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> written{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  std::mutex errorMutex;
+  auto format = [&] {
+    for (;;) {
+      const size_t i = next.fetch_add(1);
+      if (i >= pieces) return;
+      // Not too far ahead of the writing.
+      for (size_t w = written.load(); i >= w + window && !failed.load(); w = written.load()) written.wait(w);
+      if (!failed.load()) {
+        try {
+          piece[i].text.reserve(cut[i + 1] - cut[i] + 64);
+          StringSink out(piece[i].text);
+          WriteRange(out, cut[i], cut[i + 1], vtCut[i], vtCut[i + 1]);
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(errorMutex);
+          if (!error) error = std::current_exception();
+          failed.store(true);
+        }
+      }
+      piece[i].done.store(true);
+      piece[i].done.notify_one();
+    }
+  };
+  std::vector<std::thread> workers;
+  try {
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(format);
+  } catch (const std::system_error&) {
+    // A thread the system cannot start leaves its share to the others.
+  }
+  if (workers.empty()) {
+    WriteRange(sink, 0, size_, 0, stored_.size());
+    return;
+  }
+  for (size_t i = 0; i < pieces && !failed.load(); ++i) {
+    piece[i].done.wait(false);
+    if (failed.load()) break;
+    try {
+      sink.Append(piece[i].text.data(), piece[i].text.size());
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(errorMutex);
+      if (!error) error = std::current_exception();
+      failed.store(true);
+    }
+    std::string().swap(piece[i].text);
+    written.store(i + 1);
+    written.notify_all();
+  }
+  failed.store(true);  // wakes workers waiting for room, once all is written
+  written.store(pieces + window);
+  written.notify_all();
+  for (auto& w : workers) w.join();
+  if (error) std::rethrow_exception(error);
 }
 
 // The same with the new `vt` lines of the last store, line by line: each
@@ -292,6 +418,14 @@ std::string OBJFile::SaveToString() const {
   out.reserve(size_ + 256);
   StringSink sink(out);
   WriteTo(sink);
+  return out;
+}
+
+std::string OBJFile::SaveToString(unsigned threads, size_t pieceBytes) const {
+  std::string out;
+  out.reserve(size_ + 256);
+  StringSink sink(out);
+  WriteTo(sink, threads, pieceBytes);
   return out;
 }
 
