@@ -34,7 +34,7 @@ constexpr size_t kMaxVtText = 3 + 3 * (kMaxFixed6 + 1);
 // Files from this size are formatted on several threads, by pieces of about
 // kChunkBytes.
 constexpr size_t kChunkedFrom = size_t{16} << 20;
-constexpr size_t kChunkBytes = size_t{2} << 20;
+constexpr size_t kChunkBytes = size_t{1} << 20;
 
 // "vt %f %f" or "vt %f %f %f".
 char* FormatVt(char* out, double u, double v, bool third, double w) {
@@ -279,12 +279,12 @@ void OBJFile::WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) con
   vtCut.push_back(texCoords_.size());
   const size_t pieces = cut.size() - 1;
 
-  struct Piece {
-    std::string text;
-    std::atomic<bool> done{false};
-  };
-  std::vector<Piece> piece(pieces);
-  const size_t window = 2 * size_t{threads};
+  // Piece i is made in slot i % window, free again once piece i - window is
+  // written: the slots keep their memory, so the pages are not faulted in
+  // anew for every piece.
+  const size_t window = std::min(pieces, 2 * size_t{threads});
+  std::vector<std::string> slot(window);
+  std::vector<std::atomic<bool>> done(pieces);
   std::atomic<size_t> next{0};
   std::atomic<size_t> written{0};
   std::atomic<bool> failed{false};
@@ -298,8 +298,10 @@ void OBJFile::WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) con
       for (size_t w = written.load(); i >= w + window && !failed.load(); w = written.load()) written.wait(w);
       if (!failed.load()) {
         try {
-          piece[i].text.reserve(cut[i + 1] - cut[i] + 64);
-          StringSink out(piece[i].text);
+          std::string& text = slot[i % window];
+          text.clear();
+          text.reserve(cut[i + 1] - cut[i] + 64);
+          StringSink out(text);
           WriteRange(out, cut[i], cut[i + 1], vtCut[i], vtCut[i + 1]);
         } catch (...) {
           std::lock_guard<std::mutex> lock(errorMutex);
@@ -307,8 +309,8 @@ void OBJFile::WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) con
           failed.store(true);
         }
       }
-      piece[i].done.store(true);
-      piece[i].done.notify_one();
+      done[i].store(true);
+      done[i].notify_one();
     }
   };
   std::vector<std::thread> workers;
@@ -322,16 +324,15 @@ void OBJFile::WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) con
     return;
   }
   for (size_t i = 0; i < pieces && !failed.load(); ++i) {
-    piece[i].done.wait(false);
+    done[i].wait(false);
     if (failed.load()) break;
     try {
-      sink.Append(piece[i].text.data(), piece[i].text.size());
+      sink.Append(slot[i % window].data(), slot[i % window].size());
     } catch (...) {
       std::lock_guard<std::mutex> lock(errorMutex);
       if (!error) error = std::current_exception();
       failed.store(true);
     }
-    std::string().swap(piece[i].text);
     written.store(i + 1);
     written.notify_all();
   }
