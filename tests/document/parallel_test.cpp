@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -37,10 +38,18 @@ TEST(ForEachPart, UsesMoreThanTheCallingThread) {
 TEST(ForEachPart, AThrowingPartStopsTheRestAndIsRethrown) {
   for (unsigned threads : {1u, 4u}) {
     std::atomic<size_t> ran{0};
+    std::atomic<bool> throwing{false};
     EXPECT_THROW(ForEachPart(100000, threads,
                              [&](size_t part) {
                                ran.fetch_add(1);
-                               if (part == 3) throw std::runtime_error("part 3");
+                               if (part == 3) {
+                                 throwing.store(true);
+                                 throw std::runtime_error("part 3");
+                               }
+                               // Unwinding is slow under the sanitizers: once it
+                               // has begun the other parts take their time, so
+                               // they cannot all be done before the stop is seen.
+                               if (throwing.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                              }),
                  std::runtime_error);
     EXPECT_LT(ran.load(), 100000u) << threads << " threads";
