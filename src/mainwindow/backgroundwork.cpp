@@ -1,8 +1,10 @@
 #include "mainwindow/backgroundwork.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -104,6 +106,18 @@ void RunWithProgress(QWidget* parent, const QString& text, bool cancellable, int
       // The modal form keeps input from every other window; before it shows,
       // input waits until the work is over.
       loop.exec(form ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    if (form) {
+      form.reset();
+      // The keyboard goes back to the window the progress window took it
+      // from, so that its shortcuts work at once.
+      if (parent != nullptr) {
+        parent->activateWindow();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+        // At once, not when the window system next answers.
+        QApplication::setActiveWindow(parent->window());
+#endif
+      }
     }
   }
   // The worker's last act is the queued call to the loop, which dies here.

@@ -253,6 +253,8 @@ TEST_F(ProgressTest, ASaveShowsProgressWithoutCancelAndCannotBeStopped) {
   prompts_.QueueSaveFile(copy);
   window_->SaveAs1Click();
   ASSERT_TRUE(seen);
+  // The keyboard is the window's again, so its shortcuts work.
+  EXPECT_EQ(QApplication::activeWindow(), window_.get());
   EXPECT_TRUE(prompts_.AllAnswersUsed());
   EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(window_->Modified);

@@ -45,6 +45,9 @@ void WindowTest::SetUp() {
   oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
   window_ = std::make_unique<TSkeinview>(prompts_);
+  // A save slowed by a loaded disk must not bring up a progress window in
+  // tests that do not look for one.
+  window_->ProgressDelay = 60000;
   visibility_ = new TVisibilityForm(*window_, window_.get());
   about_ = new TAboutForm(window_.get());
   size_ = new TSizeForm(window_.get());
