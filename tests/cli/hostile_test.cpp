@@ -2,6 +2,7 @@
 // than memory. Each case shows the fault with the smallest fixture.
 #include "cli/clifixtures.h"
 #include "cli/clirunner.h"
+#include "support/savefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -150,20 +151,6 @@ TEST(CliHostile, OutputThatIsNotARegularFileIsRefusedAndStays) {
   EXPECT_EQ(r.Err, "Error writing file: /dev/stdout: not a regular file\n");
 }
 
-// Makes the folder refuse new files; root is not stopped by permission
-// bits, so it gets the immutable flag instead.
-bool LockFolder(const std::string& folder, bool lock) {
-  if (::geteuid() != 0) return ::chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  ::close(fd);
-  return ok;
-}
-
 TEST(CliHostile, AFolderThatTakesNoNewFileIsNamedInTheMessage) {
   const TempDir dir;
   const std::string folder = dir.Path("locked");
@@ -177,18 +164,6 @@ TEST(CliHostile, AFolderThatTakesNoNewFileIsNamedInTheMessage) {
   EXPECT_EQ(r.Err, "Error writing file: " + in + ": cannot create a temporary file in " + folder + ": " +
                        std::strerror(::geteuid() == 0 ? EPERM : EACCES) + "\n");
   EXPECT_EQ(ReadFile(in), kThreePieces);
-}
-
-// Whether the process has a file open in folder other than the ones named:
-// the save's temporary file, named or not.
-bool WritesInto(pid_t pid, const std::string& folder, const std::vector<std::string>& known) {
-  std::error_code error;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-    if (error || target.rfind(folder + "/", 0) != 0) continue;
-    if (std::find(known.begin(), known.end(), target) == known.end()) return true;
-  }
-  return false;
 }
 
 TEST(CliHostile, ASignalDuringASaveLeavesNoTemporaryFileAndTheOldFileWhole) {
@@ -213,15 +188,7 @@ TEST(CliHostile, ASignalDuringASaveLeavesNoTemporaryFileAndTheOldFileWhole) {
     pid_t pid = 0;
     ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     // The signal goes once the temporary file is open, during the write.
-    bool sent = false;
-    for (int i = 0; i < 20000 && !sent; ++i) {
-      if (WritesInto(pid, folder, {in, out})) {
-        ::kill(pid, signal);
-        sent = true;
-      } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-      }
-    }
+    const bool sent = SignalWhileWriting(pid, folder, {in, out}, signal, 20000);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(sent) << "the save was not seen";

@@ -3,6 +3,7 @@
 // that takes no new file is named in the message.
 #include "document/atomicsave.h"
 #include "document/tempfileguard.h"
+#include "support/savefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -110,20 +111,6 @@ TEST_F(AtomicSaveTest, TheNewContentHasNoNameUntilItIsComplete) {
   if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files: " << std::strerror(errno);
   ::close(probe);
   EXPECT_EQ(during, std::vector<std::string>{"out.obj"});
-}
-
-// Makes the folder refuse new files, as root may not be refused by
-// permission bits: the immutable flag, or for a plain user, mode 0555.
-bool LockFolder(const std::string& folder, bool lock) {
-  if (::geteuid() != 0) return ::chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  ::close(fd);
-  return ok;
 }
 
 TEST_F(AtomicSaveTest, AFolderThatTakesNoNewFileIsNamed) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "windowfixture.h"
+#include "support/savefaults.h"
 
 extern char** environ;
 
@@ -39,18 +40,6 @@ TEST_F(SaveSignalTest, DISABLED_SaveAsInTheChild) {
   prompts_.QueueSaveFile(QString::fromLocal8Bit(folder) + QStringLiteral("/out.obj"));
   prompts_.QueueReplaceFile(true);
   window_->SaveAs1->trigger();
-}
-
-// Whether the process has a file open in folder other than the ones named:
-// the save's temporary file, named or not.
-bool WritesInto(pid_t pid, const std::string& folder, const std::vector<std::string>& known) {
-  std::error_code error;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-    if (error || target.rfind(folder + "/", 0) != 0) continue;
-    if (std::find(known.begin(), known.end(), target) == known.end()) return true;
-  }
-  return false;
 }
 
 TEST_F(SaveSignalTest, ASignalDuringSaveAsLeavesNoTemporaryFileAndTheOldFileWhole) {
@@ -82,15 +71,7 @@ TEST_F(SaveSignalTest, ASignalDuringSaveAsLeavesNoTemporaryFileAndTheOldFileWhol
     pid_t pid = 0;
     ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()), 0);
     // The signal goes once the new content's file is open, during the write.
-    bool sent = false;
-    for (int i = 0; i < 40000 && !sent; ++i) {
-      if (WritesInto(pid, folder, {in, out})) {
-        ::kill(pid, signal);
-        sent = true;
-      } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-      }
-    }
+    const bool sent = SignalWhileWriting(pid, folder, {in, out}, signal, 40000);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(sent) << "the save was not seen";
