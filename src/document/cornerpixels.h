@@ -8,14 +8,10 @@
 
 class CornerPixels {
  public:
-  explicit CornerPixels(const ViewTransform& view)
-      : left_(view.OriginX), bottom_(view.OriginY), width_(view.ScaleX), height_(view.ScaleY) {}
-  int X(double u) const { return TruncToPixel(left_ + width_ * u); }
-  int Y(double v) const { return TruncToPixel(bottom_ - height_ * v); }
+  explicit CornerPixels(const ViewTransform& view) : view_(view) {}
+  int X(double u) const { return TruncToPixel(view_.X(u)); }
+  int Y(double v) const { return TruncToPixel(view_.Y(v)); }
 
  private:
-  double left_;
-  double bottom_;
-  double width_;
-  double height_;
+  ViewTransform view_;
 };
