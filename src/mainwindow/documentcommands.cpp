@@ -64,7 +64,7 @@ void TSkeinview::DropFiles(const QStringList& paths) {
   LoadDocument();
 }
 
-void TSkeinview::LoadDocument(PieceMode pieces) {
+void TSkeinview::LoadDocument(PieceMode pieces, ViewOnLoad view) {
   const QString path = OpenDialog1.FileName;
   const std::string bytes = FileNameBytes(path);
   // Read beside the open document, which stays as it is if the user cancels.
@@ -99,6 +99,7 @@ void TSkeinview::LoadDocument(PieceMode pieces) {
   forgetDocument();
   if (report) {
     Document = std::move(loaded);
+    if (view == ViewOnLoad::Reset) Placement = ViewPlacement();
     setWindowTitle(CaptionFor(path));
     SaveDialog1.FileName = path;
     AddRecentFile(path);

@@ -33,7 +33,7 @@ void TSkeinview::ReadPiecesAgain(PieceMode pieces) {
   // A save under the prompt made OpenDialog1's name the file just written.
   const bool visibilityShown = VisibilityForm != nullptr && VisibilityForm->isVisible();
   const bool positionShown = PositionForm != nullptr && PositionForm->isVisible();
-  LoadDocument(pieces);
+  LoadDocument(pieces, ViewOnLoad::Keep);
   if (Document) {
     if (visibilityShown) VisibilityForm->show();
     if (positionShown) {

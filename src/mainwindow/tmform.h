@@ -148,8 +148,11 @@ class TSkeinview final : public QMainWindow, public ToolHost, private UVViewEven
   void File1Click();
   void OpenButtonClick();
   void RecentFileClick(const QString& fileName);
-  // Reads OpenDialog1's file, its faces cut into pieces by pieces.
-  void LoadDocument(PieceMode pieces = PieceMode::Auto);
+  // Reads OpenDialog1's file, its faces cut into pieces by pieces. Once it
+  // is read, a newly opened file is shown whole, as in a fresh window; the
+  // open file read again in another piece mode keeps the zoom and pan.
+  enum class ViewOnLoad { Reset, Keep };
+  void LoadDocument(PieceMode pieces = PieceMode::Auto, ViewOnLoad view = ViewOnLoad::Reset);
   bool PromptSaveChanges();
   bool SaveUnderName();
   void Save1Click();

@@ -148,6 +148,8 @@ TEST_F(ProgressTest, CancellingAnOpenKeepsTheOldDocumentWithItsEditsSelectionAnd
   window_->SelectGroup("A");
   window_->Flip1Click();
   ASSERT_TRUE(window_->Modified);
+  window_->ZoomView(2.0, 10, 20);
+  const ViewPlacement zoomed = window_->Placement;
   const OBJFile* old = window_->Document.get();
   const QString caption = window_->windowTitle();
   const QImage picture = window_->BackBuffer.copy();
@@ -174,6 +176,7 @@ TEST_F(ProgressTest, CancellingAnOpenKeepsTheOldDocumentWithItsEditsSelectionAnd
   EXPECT_EQ(window_->windowTitle(), caption);
   EXPECT_TRUE(window_->Modified);
   EXPECT_EQ(SelectedName(), "A");
+  EXPECT_EQ(window_->Placement, zoomed);
   EXPECT_EQ(window_->BackBuffer, picture);
   EXPECT_TRUE(prompts_.Calls().empty());
   // The history is the document's still: undo takes the flip back.

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "document/objfile.h"
 #include "mainwindow/pixelmapping.h"
@@ -366,6 +367,45 @@ TEST_F(ViewTest, KeepSquareIsRememberedAndStopsTheStretch) {
   window_->KeepSquare1->trigger();
   TSkeinview third(prompts_);
   EXPECT_FALSE(third.KeepSquare);
+}
+
+TEST_F(ViewTest, AnotherFileOpensShownWholeWithKeepSquareKept) {
+  const QString second = WriteFile(QStringLiteral("second.obj"),
+                                   "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0.1 0.2\nvt 0.9 0.3\nvt 0.4 0.8\nf 1/1 2/2 3/3\n");
+  window_->KeepSquare1->trigger();
+  ASSERT_TRUE(window_->KeepSquare);
+  Wheel(300, 150, 3);
+  MiddleDrag(100, 100, 140, 90);
+  const ViewPlacement zoomed = window_->Placement;
+  ASSERT_NE(zoomed, ViewPlacement());
+  const OBJFile* first = window_->Document.get();
+
+  // A cancelled file dialog changes nothing.
+  prompts_.QueueOpenFile(std::nullopt);
+  window_->OpenButtonClick();
+  EXPECT_EQ(window_->Document.get(), first);
+  EXPECT_EQ(window_->Placement, zoomed);
+
+  prompts_.QueueOpenFile(second);
+  window_->OpenButtonClick();
+  ASSERT_NE(window_->Document.get(), first);
+  EXPECT_EQ(window_->Placement, ViewPlacement());
+  EXPECT_TRUE(window_->KeepSquare) << "a remembered preference is not part of the view";
+  EXPECT_TRUE(window_->KeepSquare1->isChecked());
+  EXPECT_EQ(window_->ViewMap(), BaseTransform(500, 400, true));
+  // The picture is the reset view's, rendered anew.
+  const QImage opened = window_->BackBuffer.copy();
+  window_->ResetView1->trigger();
+  EXPECT_TRUE(window_->BackBuffer == opened);
+
+  // A file that cannot be read leaves no document, and the view as it was.
+  window_->ZoomView(2.0, 10, 20);
+  const ViewPlacement before = window_->Placement;
+  prompts_.ClearCalls();
+  Open(TempPath(QStringLiteral("missing.obj")));
+  EXPECT_EQ(window_->Document, nullptr);
+  EXPECT_EQ(prompts_.CallsOf(ScriptedPrompts::Kind::Message).size(), 1u);
+  EXPECT_EQ(window_->Placement, before);
 }
 
 TEST_F(ViewTest, TheBorderShowsPiecesOutsideTheUnitSquareAndTemplatesNeverHaveIt) {
