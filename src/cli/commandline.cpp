@@ -302,7 +302,8 @@ Operations:
   --set-bounds MINU,MINV,MAXU,MAXV
                        move and stretch the selection into that box
   --infuse TARGET.obj  copy the current mapping into TARGET.obj, a file of the
-                       same model, and rewrite TARGET.obj in place
+                       same model, and rewrite TARGET.obj in place (a regular
+                       file, not a device or a FIFO)
   --info               print a JSON summary of the document to standard output,
                        with "pieces" naming the mode used
   --hide NAME          hide the group NAME from templates (letter case ignored);

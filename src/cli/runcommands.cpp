@@ -4,6 +4,7 @@
 #include "cli/infojson.h"
 #include "document/editcommands.h"
 #include "document/objfile.h"
+#include "document/specialfile.h"
 
 #ifdef SKEIN_CLI_TEMPLATES
 #include "cli/templatemodule.h"
@@ -61,6 +62,13 @@ int LoadReporting(OBJFile& doc, const std::string& path, PieceMode pieces, std::
   return kExitOk;
 }
 
+int WriteFailure(const std::string& path, const std::string& reason, std::FILE* err) {
+  std::string message = "Error writing file: " + path;
+  if (!reason.empty()) message += ": " + reason;
+  PrintLine(err, message);
+  return kExitCannotWrite;
+}
+
 int SaveReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
   SaveReport report;
   try {
@@ -71,13 +79,12 @@ int SaveReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
     return kExitCannotWrite;
   }
   if (report) return kExitOk;
-  std::string message = "Error writing file: " + path;
-  if (!report.Error.empty()) message += ": " + report.Error;
-  PrintLine(err, message);
-  return kExitCannotWrite;
+  return WriteFailure(path, report.Error, err);
 }
 
 int Infuse(OBJFile& source, const std::string& targetPath, std::FILE* err) {
+  // Refused as its save would refuse it, before reading a FIFO waits for a writer.
+  if (IsSpecialFile(targetPath)) return WriteFailure(targetPath, kNotRegularFile, err);
   OBJFile target;
   // The target is cut as the source was, so the faces that count match.
   if (const int status = LoadReporting(target, targetPath, source.Pieces(), err); status != kExitOk) return status;

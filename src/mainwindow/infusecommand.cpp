@@ -6,6 +6,7 @@
 #include <new>
 
 #include "document/objfile.h"
+#include "document/specialfile.h"
 #include "mainwindow/backgroundwork.h"
 #include "mainwindow/loadmessages.h"
 #include "mainwindow/tmform.h"
@@ -25,6 +26,12 @@ void TSkeinview::InfuseMapping1Click() {
   if (!chosen) return;
   OpenInfuseDialog.FileName = *chosen;
   const std::string bytes = QFile::encodeName(*chosen).toStdString();
+  // Refused as its save would refuse it, before reading a FIFO waits for a
+  // writer that no Cancel could stop.
+  if (IsSpecialFile(bytes)) {
+    prompts_.ShowMessage(SaveErrorText(bytes, kNotRegularFile));
+    return;
+  }
   LoadReport report;
   bool similar = false;
   bool cancelled = false;

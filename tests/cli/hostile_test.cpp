@@ -2,6 +2,7 @@
 // than memory. Each case shows the fault with the smallest fixture.
 #include "cli/clifixtures.h"
 #include "cli/clirunner.h"
+#include "support/fiforelease.h"
 #include "support/savefaults.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -110,7 +112,7 @@ TEST(CliHostile, AFileWithANulByteEarlyIsBinary) {
   }
 }
 
-TEST(CliHostile, OutputThatIsNotARegularFileIsRefusedAndStays) {
+TEST(CliHostile, AnOutputOrInfusionTargetThatIsNotARegularFileIsRefusedAndStays) {
   const TempDir dir;
   const std::string in = dir.Write("in.obj", kThreePieces);
   const std::string fifo = dir.Path("fifo");
@@ -130,11 +132,21 @@ TEST(CliHostile, OutputThatIsNotARegularFileIsRefusedAndStays) {
     const Run runs[] = {
         {{in, "--flip", "-o", target}, "Error writing file: " + target + ": not a regular file\n"},
         {{in, "--template", target}, "Cannot save \"" + target + "\": not a regular file.\n"},
+        // Refused before it is read, as its rewrite would be refused.
+        {{in, "--flip", "--infuse", target, "-o", dir.Path("out.obj")},
+         "Error writing file: " + target + ": not a regular file\n"},
     };
     for (const Run& run : runs) {
+      SCOPED_TRACE(run.args[1] + " " + run.args[2]);
+      std::optional<FifoRelease> release;
+      if (target == fifo) release.emplace(target);
       const CliResult r = RunCli(run.args);
+      if (release) {
+        EXPECT_FALSE(release->Released()) << "it was opened to be read";
+      }
       EXPECT_EQ(r.Status, 4);
       EXPECT_EQ(r.Err, run.err);
+      EXPECT_FALSE(FileExists(dir.Path("out.obj"))) << "nothing after the refusal is done";
       struct stat after {};
       ASSERT_EQ(::stat(target.c_str(), &after), 0);
       EXPECT_EQ(after.st_ino, before.st_ino);

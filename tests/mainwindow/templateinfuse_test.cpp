@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QDialog>
+#include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "document/objfile.h"
 #include "platform/imagefile.h"
+#include "support/fiforelease.h"
 #include "windowfixture.h"
 
 namespace {
@@ -221,6 +225,22 @@ TEST_F(FileExtrasTest, InfusionFailuresAreSaidAndNothingIsWritten) {
   Infuse(gone);
   EXPECT_EQ(Shown(Kind::Message), QStringList{QStringLiteral("Error opening file: ") + gone});
   EXPECT_FALSE(QFileInfo::exists(gone));
+
+  // A FIFO is refused before it is read, as its rewrite would be: reading
+  // it would wait for a writer.
+  prompts_.ClearCalls();
+  const QString fifo = TempPath(QStringLiteral("fifo"));
+  const std::string fifoBytes = QFile::encodeName(fifo).toStdString();
+  ASSERT_EQ(::mkfifo(fifoBytes.c_str(), 0600), 0);
+  {
+    const FifoRelease release(fifoBytes);
+    Infuse(fifo);
+    EXPECT_FALSE(release.Released()) << "it was opened to be read";
+  }
+  EXPECT_EQ(Shown(Kind::Message), QStringList{QStringLiteral("Error saving file: ") + fifo +
+                                              QStringLiteral("\nnot a regular file")});
+  struct stat after {};
+  EXPECT_TRUE(::stat(fifoBytes.c_str(), &after) == 0 && S_ISFIFO(after.st_mode)) << "the FIFO stays";
 
   // Cancelling the dialog does nothing.
   prompts_.ClearCalls();
