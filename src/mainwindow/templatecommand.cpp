@@ -27,10 +27,11 @@ void TSkeinview::SaveBMP1Click() {
   store.OpenKey(kTemplateSettingsKey);
   TTemplateOptionsForm form(this);
   form.SetSource(Document.get(), Background, display);
+  form.SetFileName(*chosen);
   form.SetOptions(ReadTemplateOptions(store, fallback));
   if (prompts_.RunModal(form) != QDialog::Accepted) return;
   const TemplateOptions options = form.Options();
-  WriteTemplateOptions(store, options);
+  WriteTemplateOptions(store, form.OptionsToRemember());
   // A store that cannot be written only forgets the options.
   store.Sync();
 

@@ -181,9 +181,26 @@ void TTemplateOptionsForm::SetSource(const OBJFile* doc, const QImage& backgroun
   doc_ = doc;
   background_ = background;
   displaySize_ = displaySize;
-  ImageButton->setEnabled(!background_.isNull());
-  if (background_.isNull() && ImageButton->isChecked()) WhiteButton->setChecked(true);
+  OfferBackgrounds();
   Changed();
+}
+
+void TTemplateOptionsForm::SetFileName(const QString& path) {
+  fileName_ = path;
+  OfferBackgrounds();
+  Changed();
+}
+
+void TTemplateOptionsForm::OfferBackgrounds() {
+  ImageButton->setEnabled(!background_.isNull());
+  const bool transparency = fileName_.isEmpty() || TemplateKeepsTransparency(fileName_);
+  TransparentButton->setEnabled(transparency);
+  TransparentButton->setToolTip(transparency ? QString()
+                                             : QStringLiteral("A transparent background needs a PNG, TIFF, TGA, "
+                                                              "SVG or PDF file"));
+  for (QRadioButton* b : {ImageButton, TransparentButton}) {
+    if (!b->isEnabled() && b->isChecked()) WhiteButton->setChecked(true);
+  }
 }
 
 void TTemplateOptionsForm::SetOptions(const TemplateOptions& o) {
@@ -196,9 +213,8 @@ void TTemplateOptionsForm::SetOptions(const TemplateOptions& o) {
   HighlightSelectionCheck->setChecked(o.HighlightSelection);
   SelectionColourEdit->setText(ColourText(o.SelectionColour));
   AntialiasCheck->setChecked(o.Antialias);
-  const bool image = o.Background == TemplateBackground::Image && ImageButton->isEnabled();
-  (image ? ImageButton : o.Background == TemplateBackground::Transparent ? TransparentButton : WhiteButton)
-      ->setChecked(true);
+  QRadioButton* background = ButtonFor(o.Background);
+  (background->isEnabled() ? background : WhiteButton)->setChecked(true);
   FillCheck->setChecked(o.Fill);
   OpacityEdit->setValue(o.FillOpacity);
   (o.FillColours == TemplateFillColours::PerPiece ? PieceColourFillButton : LineColourFillButton)->setChecked(true);
@@ -224,6 +240,22 @@ TemplateOptions TTemplateOptionsForm::Options() const {
   o.FillColours = PieceColourFillButton->isChecked() ? TemplateFillColours::PerPiece : TemplateFillColours::Single;
   o.AllPieces = AllPiecesButton->isChecked();
   return o;
+}
+
+TemplateOptions TTemplateOptionsForm::OptionsToRemember() const {
+  TemplateOptions o = Options();
+  if (o.Background == TemplateBackground::White && !ButtonFor(set_.Background)->isEnabled())
+    o.Background = set_.Background;
+  return o;
+}
+
+QRadioButton* TTemplateOptionsForm::ButtonFor(TemplateBackground background) const {
+  switch (background) {
+    case TemplateBackground::Image: return ImageButton;
+    case TemplateBackground::Transparent: return TransparentButton;
+    case TemplateBackground::White: break;
+  }
+  return WhiteButton;
 }
 
 void TTemplateOptionsForm::Changed() {

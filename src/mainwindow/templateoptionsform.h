@@ -30,10 +30,17 @@ class TTemplateOptionsForm : public QDialog {
   // (null: none, and the choice is disabled) and the display area's size,
   // which Display Size puts into the size fields.
   void SetSource(const OBJFile* doc, const QImage& background, QSize displaySize);
+  // The file the template goes to: a transparent background is offered only
+  // where its format keeps one.
+  void SetFileName(const QString& path);
   void SetOptions(const TemplateOptions& options);
   // The options as the controls show them; a colour field that does not
   // hold six hexadecimal digits keeps the colour last set.
   TemplateOptions Options() const;
+  // Options(), except that a background set but not offered here (no
+  // picture, no transparency in this format), and so shown as white, stays
+  // the one set, for the next template that can have it.
+  TemplateOptions OptionsToRemember() const;
   // The preview as last drawn.
   QImage PreviewImage() const { return preview_; }
 
@@ -59,11 +66,16 @@ class TTemplateOptionsForm : public QDialog {
   QPushButton* CancelButton;
 
  private:
+  // Enables the backgrounds this source and file can have; one checked that
+  // is not gives way to white.
+  void OfferBackgrounds();
+  QRadioButton* ButtonFor(TemplateBackground background) const;
   void Changed();
 
   TemplateOptions set_;
   const OBJFile* doc_ = nullptr;
   QImage background_;
+  QString fileName_;
   QSize displaySize_;
   QImage preview_;
   bool filling_ = false;  // SetOptions is moving the controls

@@ -287,17 +287,17 @@ TemplateFile FileKind(const QString& path) {
   return TemplateFile::Picture;
 }
 
-bool KeepsAlpha(const QString& path) {
-  if (FileKind(path) != TemplateFile::Picture) return true;
-  const ImageFormat format = ImageFormatForWriting(path);
-  return format == ImageFormat::Png || format == ImageFormat::Tiff || format == ImageFormat::Tga;
-}
-
 [[noreturn]] void Refuse(const QString& path, const QString& reason) {
   throw ImageFileError(QStringLiteral("Cannot save \"%1\": %2.").arg(path, reason).toStdString());
 }
 
 }  // namespace
+
+bool TemplateKeepsTransparency(const QString& path) {
+  if (FileKind(path) != TemplateFile::Picture) return true;
+  const ImageFormat format = ImageFormatForWriting(path);
+  return format == ImageFormat::Png || format == ImageFormat::Tiff || format == ImageFormat::Tga;
+}
 
 QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, const QRect& region,
                           const QImage& background) {
@@ -359,7 +359,7 @@ QString TemplateRefusal(const TemplateOptions& options, const QString& path) {
                         .arg(options.Height));
   }
   if (!options.Valid()) return sentence(QStringLiteral("the template options are out of range"));
-  if (options.Background == TemplateBackground::Transparent && !KeepsAlpha(path)) {
+  if (options.Background == TemplateBackground::Transparent && !TemplateKeepsTransparency(path)) {
     return sentence(QStringLiteral("a transparent background needs a PNG, TIFF, TGA, SVG or PDF file"));
   }
   return {};

@@ -25,6 +25,10 @@ QImage RenderTemplate(const OBJFile& doc, const TemplateOptions& options, const 
 QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, const QRect& region,
                           const QImage& background = {});
 
+// Whether the file named can hold a transparent background: SVG, PDF, and
+// pictures in PNG, TIFF or TGA.
+bool TemplateKeepsTransparency(const QString& path);
+
 // Why the file named cannot hold a template drawn by these options, as a whole
 // sentence for the user ("Cannot save ..."), or empty when it can.
 QString TemplateRefusal(const TemplateOptions& options, const QString& path);

@@ -170,6 +170,7 @@ TEST_F(TemplateOptionsDialogTest, CancelWritesAndRemembersNothing) {
 TEST_F(TemplateOptionsDialogTest, TransparencyInAFormatWithoutItIsRefusedWithAMessage) {
   const QString path = TempPath(QStringLiteral("t.jpg"));
   SaveTemplate(path, [](TTemplateOptionsForm& form) {
+    // The dialog does not offer it (below); set anyway, the save still refuses it.
     form.TransparentButton->setChecked(true);
     return PressEnter(form);
   });
@@ -178,6 +179,54 @@ TEST_F(TemplateOptionsDialogTest, TransparencyInAFormatWithoutItIsRefusedWithAMe
                                       .arg(path)});
   EXPECT_FALSE(QFileInfo::exists(path));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TemplateOptionsDialogTest, TransparencyIsOfferedOnlyForAFileThatKeepsIt) {
+  const struct {
+    const char* name;
+    bool offered;
+  } cases[] = {{"t.png", true},  {"t.TIF", true},  {"t.tga", true},  {"t.svg", true},  {"t.PDF", true},
+               {"t.jpg", false}, {"t.BMP", false}, {"t.gif", false}, {"t.pcx", false}, {"t.other", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveTemplate(TempPath(QString::fromLatin1(c.name)), [&](TTemplateOptionsForm& form) {
+      EXPECT_EQ(form.TransparentButton->isEnabled(), c.offered);
+      // The tooltip says why it is not.
+      EXPECT_EQ(form.TransparentButton->toolTip().contains(QStringLiteral("PNG, TIFF, TGA, SVG or PDF")), !c.offered);
+      return static_cast<int>(QDialog::Rejected);
+    });
+  }
+  EXPECT_TRUE(prompts_.AllAnswersUsed());
+}
+
+TEST_F(TemplateOptionsDialogTest, ATransparentBackgroundShowsAsWhiteForAJpegAndIsKeptForTheNextFile) {
+  SaveTemplate(TempPath(QStringLiteral("first.png")), [](TTemplateOptionsForm& form) {
+    form.show();
+    QTest::mouseClick(form.TransparentButton, Qt::LeftButton);
+    EXPECT_TRUE(form.TransparentButton->isChecked());
+    return PressEnter(form);
+  });
+  const QString jpeg = TempPath(QStringLiteral("second.jpg"));
+  SaveTemplate(jpeg, [](TTemplateOptionsForm& form) {
+    EXPECT_FALSE(form.TransparentButton->isEnabled());
+    EXPECT_TRUE(form.WhiteButton->isChecked());
+    form.show();
+    QTest::mouseClick(form.TransparentButton, Qt::LeftButton);
+    EXPECT_TRUE(form.WhiteButton->isChecked());
+    EXPECT_EQ(form.Options().Background, TemplateBackground::White);
+    return PressEnter(form);
+  });
+  EXPECT_TRUE(Errors().isEmpty()) << Errors().join(QLatin1Char('\n')).toStdString();
+  const QImage saved = ImageFile().LoadFromFile(jpeg);
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_GT(qGray(saved.pixel(250, 5)), 240) << "white where no line is";
+  // The choice was not the user's to make for the JPEG: the next PNG has it.
+  SaveTemplate(TempPath(QStringLiteral("third.png")), [](TTemplateOptionsForm& form) {
+    EXPECT_TRUE(form.TransparentButton->isEnabled());
+    EXPECT_TRUE(form.TransparentButton->isChecked());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  EXPECT_TRUE(prompts_.AllAnswersUsed());
 }
 
 TEST_F(TemplateOptionsDialogTest, ThePreviewShowsTheTopLeftCornerAsTheOptionsDrawIt) {
