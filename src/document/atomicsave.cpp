@@ -8,9 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -124,6 +128,42 @@ bool NameTempFile(TempFile& temp, const std::string& path) {
   return false;
 }
 
+// A descriptor of the file that the rename is about to replace, or -1. Once
+// renamed over, the file is freed at its last close: the kernel truncates
+// its cached pages and frees its blocks then, which for a large file takes
+// about as long as a fifth of the save. Held across the rename, that work is
+// left to ReleaseAside. Only on local file systems that free an unlinked open
+// file without a trace (a crash frees it on the next mount); a network file
+// system would keep it under a stand-in name while it is open.
+int HoldReplaced(int tempFd, const std::string& path) {
+  struct statfs fsInfo {};
+  if (::fstatfs(tempFd, &fsInfo) != 0) return -1;
+  switch (static_cast<unsigned long>(fsInfo.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      break;
+    default:
+      return -1;
+  }
+  // O_PATH asks for no permission and opens nothing a device would notice.
+  return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Closes the held descriptor on a thread of its own, so that freeing the
+// replaced file does not hold up the caller; where no thread can be had,
+// at once.
+void ReleaseAside(int fd) {
+  if (fd < 0) return;
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 FileSink::FileSink(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
@@ -216,16 +256,20 @@ AtomicSaveResult AtomicSave(const std::string& requested, const std::function<vo
   if (::fsync(fd) != 0) return abandon(errno);
   // An unnamed file gets its name only now, whole and synced.
   if (temp.name.empty() && !NameTempFile(temp, path)) return abandon(errno);
+  const int replaced = exists ? HoldReplaced(fd, path) : -1;
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(temp.name.c_str());
+    if (replaced >= 0) ::close(replaced);
     return Failure(error);
   }
   if (::rename(temp.name.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp.name.c_str());
+    if (replaced >= 0) ::close(replaced);
     return Failure(error);
   }
+  ReleaseAside(replaced);
   temp.guard->Release();
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

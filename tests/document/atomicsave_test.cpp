@@ -133,6 +133,42 @@ TEST_F(AtomicSaveTest, AFolderThatTakesNoNewFileIsNamed) {
   EXPECT_EQ(Contents(path), "old\n");
 }
 
+// This process's descriptors of files in folder, found in /proc/self/fd
+// (a replaced file shows as "NAME (deleted)").
+size_t DescriptorsInto(const std::string& folder) {
+  size_t count = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind(folder + "/", 0) == 0) ++count;
+  }
+  return count;
+}
+
+TEST_F(AtomicSaveTest, SavesInARowEachReplaceTheFileAndFreeTheOneBefore) {
+  const std::string path = Path("out.obj");
+  std::string expected;
+  for (char c : {'a', 'b', 'c', 'd'}) {
+    expected = std::string(size_t{3} << 20, c);
+    const AtomicSaveResult r = SaveText(path, expected);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(Contents(path), expected);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.obj"});
+  }
+  // The replaced files are let go of soon after, not kept open.
+  for (int wait = 0; wait < 200 && DescriptorsInto(dir_) > 0; ++wait) ::usleep(50'000);
+  EXPECT_EQ(DescriptorsInto(dir_), 0u);
+
+  // A program that ends right after its save leaves the new file whole.
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(SaveText(path, std::string(size_t{3} << 20, 'e')).Ok ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Contents(path), std::string(size_t{3} << 20, 'e'));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.obj"});
+}
+
 // In a child: guards name (an existing file), then raises the signal.
 // Returns the child's wait status.
 int GuardThenRaise(const std::string& name, int signal, bool ignoreFirst) {
