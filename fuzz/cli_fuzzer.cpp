@@ -5,16 +5,17 @@
 // The input is [count][choice...][model]: count % 8 choices, each picking
 // one operation (count / 8 picks the piece mode); the model is the source file, and if it holds the line
 // "#---", what follows is the infusion's target (else a copy of the source).
+#define FUZZ_TARGET "cli"
+#include "fuzzsupport.h"
+
 #include "cli/commandline.h"
 #include "cli/runcommands.h"
 #include "document/objfile.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,37 +24,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void Broken(const char* what, long detail) {
-  std::fprintf(stderr, "cli_fuzzer: %s (%ld)\n", what, detail);
-  std::abort();
-}
-
-#define CHECK(cond, detail) \
-  do {                      \
-    if (!(cond)) Broken(#cond, static_cast<long>(detail)); \
-  } while (0)
-
-// The run's folder, removed when the run ends (a crash keeps it for a look);
-// a plain array, so that it outlives every object that exit destroys.
-char folderPath[64];
-
-void RemoveFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folderPath, ignored);
-}
-
-// One folder for the whole run, on a memory file system where there is one.
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/skein-fuzz-cli.XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) Broken("mkdtemp", errno);
-    std::snprintf(folderPath, sizeof folderPath, "%s", pattern.c_str());
-    std::atexit(RemoveFolder);
-    return pattern;
-  }();
-  return folder;
-}
 
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -89,7 +59,7 @@ void AddOperation(uint8_t choice, const std::vector<std::string>& groups, const 
 // printed to standard output in printed.
 int Run(const std::vector<std::string>& args, std::string& printed) {
   const ParsedCommandLine parsed = ParseCommandLine(args);
-  if (!parsed.Error.empty()) std::fprintf(stderr, "cli_fuzzer: %s\n", parsed.Error.c_str());
+  if (!parsed.Error.empty()) std::fprintf(stderr, FUZZ_TARGET "_fuzzer: %s\n", parsed.Error.c_str());
   CHECK(parsed.Error.empty(), args.size());
   CHECK(parsed.Line.Action == CommandAction::Run, args.size());
   char* buffer = nullptr;
@@ -121,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view source = split == std::string_view::npos ? model : model.substr(0, split);
   const std::string_view target = split == std::string_view::npos ? model : model.substr(split + 6);
 
-  const std::string in = Folder() + "/in.obj";
-  const std::string infused = Folder() + "/target.obj";
-  const std::string saved = Folder() + "/out.obj";
+  const std::string in = fuzz::RunFolder() + "/in.obj";
+  const std::string infused = fuzz::RunFolder() + "/target.obj";
+  const std::string saved = fuzz::RunFolder() + "/out.obj";
   WriteFile(in, source);
   WriteFile(infused, target);
   ::unlink(saved.c_str());

@@ -2,6 +2,9 @@
 // files, the first byte choosing the format (by the file's extension).
 // Every input gives a picture within the size limit or an ImageFileError
 // that names the file; nothing else may come out of it.
+#define FUZZ_TARGET "image"
+#include "fuzzsupport.h"
+
 #include "platform/imagefile.h"
 
 #include <QFile>
@@ -10,50 +13,15 @@
 
 #include <Magick++.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-[[noreturn]] void Broken(const char* what, long detail) {
-  std::fprintf(stderr, "image_fuzzer: %s (%ld)\n", what, detail);
-  std::abort();
-}
-
-#define CHECK(cond, detail) \
-  do {                      \
-    if (!(cond)) Broken(#cond, static_cast<long>(detail)); \
-  } while (0)
 
 // The seven formats read, in both letter cases, and one that is not.
 constexpr const char* kExtensions[] = {"tif", "jpg", "gif", "bmp", "pcx", "png", "tga", "TIFF",
                                        "JPEG", "GIF", "BMP", "PCX", "PNG", "TGA", "txt"};
-
-// The run's folder, removed when the run ends (a crash keeps it for a look);
-// a plain array, so that it outlives every object that exit destroys.
-char folderPath[64];
-
-void RemoveFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folderPath, ignored);
-}
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/skein-fuzz-image.XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) Broken("mkdtemp", errno);
-    std::snprintf(folderPath, sizeof folderPath, "%s", pattern.c_str());
-    std::atexit(RemoveFolder);
-    return pattern;
-  }();
-  return folder;
-}
 
 const ImageFile& Reader() {
   static const ImageFile* reader = [] {
@@ -72,7 +40,7 @@ const ImageFile& Reader() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const char* extension = kExtensions[data[0] % (sizeof kExtensions / sizeof kExtensions[0])];
-  const std::string path = Folder() + "/picture." + extension;
+  const std::string path = fuzz::RunFolder() + "/picture." + extension;
   {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));

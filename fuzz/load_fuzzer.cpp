@@ -3,6 +3,9 @@
 //
 // The last input byte chooses the edit and the byte before it the selection,
 // so that the mutator can steer both.
+#define FUZZ_TARGET "load"
+#include "fuzzsupport.h"
+
 #include "document/editcommands.h"
 #include "document/objfile.h"
 #include "document/objreader.h"
@@ -10,7 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -18,16 +20,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void Broken(const char* what, size_t detail = 0) {
-  std::fprintf(stderr, "load_fuzzer: %s (%zu)\n", what, detail);
-  std::abort();
-}
-
-#define CHECK(cond, detail) \
-  do {                      \
-    if (!(cond)) Broken(#cond, static_cast<size_t>(detail)); \
-  } while (0)
 
 // Lines as the reader must cut them: at CR, LF or CR LF; bytes after the
 // last line end form one more line.
