@@ -5,6 +5,7 @@
 
 #include "platform/imagefile.h"
 #include "platform/imagelimits.h"
+#include "support/templatepixels.h"
 
 #include <QFile>
 #include <QImage>
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace {
-
-constexpr QRgb kWhitePixel = 0xFFFFFFFFu;
-constexpr QRgb kBlackPixel = 0xFF000000u;
-constexpr QRgb kRedPixel = 0xFFFF0000u;
 
 // kThreePieces on 32 x 16, x = trunc(32 U), y = trunc(16 - 16 V):
 // "a" has its corners at (8, 14), (16, 14), (16, 10); "Bee" at (16, 8),

@@ -3,6 +3,7 @@
 #include "document/objfile.h"
 #include "platform/canvas.h"
 #include "platform/imagefile.h"
+#include "support/templatepixels.h"
 
 #include <QFile>
 #include <QImage>
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr QRgb kWhitePixel = 0xFFFFFFFFu;
-constexpr QRgb kBlackPixel = 0xFF000000u;
-constexpr QRgb kRedPixel = 0xFFFF0000u;
 
 // Drawn on 16 x 16, every corner lands on an exact pixel:
 // "square" spans pixels 4..12 both ways and has a lone corner at its centre;

@@ -8,6 +8,7 @@
 #include "platform/imagefile.h"
 #include "platform/imagelimits.h"
 #include "platform/templatevector.h"
+#include "support/templatepixels.h"
 
 #include <QFile>
 #include <QImage>
@@ -26,10 +27,6 @@
 #include <vector>
 
 namespace {
-
-constexpr QRgb kWhitePixel = 0xFFFFFFFFu;
-constexpr QRgb kBlackPixel = 0xFF000000u;
-constexpr QRgb kRedPixel = 0xFFFF0000u;
 
 // On 16 x 16: "frame" is the whole unit square; "tri" a triangle with its
 // corners on pixels (4, 12), (12, 12), (4, 4), its long side on y = x; "beyond" lies right of the
@@ -59,6 +56,19 @@ class TemplateOptionsTest : public ::testing::Test {
   OBJGroup& Group(const char* name) { return *doc_.FindGroup(name); }
   QImage Render() const { return RenderTemplate(doc_, options_); }
   QString PathOf(const QString& name) const { return dir_.filePath(name); }
+  // The PDF's page as poppler draws it at dpi dots per inch; skips the test
+  // where pdftoppm is not installed.
+  static void DrawPdf(const QString& pdf, int dpi, QImage& page) {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm is not installed (scripts/install-deps lists it)";
+    const QString base = pdf + QStringLiteral("-page");
+    QProcess render;
+    render.start(pdftoppm, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                            QStringLiteral("-singlefile"), pdf, base});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    page = QImage(base + QStringLiteral(".png"));
+  }
 
   OBJFile doc_;
   TemplateOptions options_;
@@ -426,7 +436,6 @@ TEST_F(TemplateOptionsTest, SvgHasOnePathPerFaceInUnitSquareCoordinatesScaledToT
 }
 
 TEST_F(TemplateOptionsTest, PdfIsOnePageOfTheSizeThatPopplerDraws) {
-  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
   Group("beyond").Visible = false;
   Group("apart").Visible = false;
   Group("tri").Selected = true;
@@ -439,13 +448,9 @@ TEST_F(TemplateOptionsTest, PdfIsOnePageOfTheSizeThatPopplerDraws) {
   const QString path = PathOf("t.pdf");
   SaveTemplate(doc_, options_, path);
   EXPECT_TRUE(ReadAll(path).startsWith("%PDF-"));
-  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm is not installed (scripts/install-deps lists it)";
-  QProcess render;
-  render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                          QStringLiteral("-singlefile"), path, PathOf(QStringLiteral("page"))});
-  ASSERT_TRUE(render.waitForFinished(30000));
-  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
-  const QImage page(PathOf(QStringLiteral("page.png")));
+  QImage page;
+  ASSERT_NO_FATAL_FAILURE(DrawPdf(path, 72, page));
+  if (IsSkipped()) return;
   ASSERT_EQ(page.size(), QSize(64, 64));
   const auto near = [](QRgb a, uint32_t b) {
     return std::abs(qRed(a) - int(b >> 16)) < 24 && std::abs(qGreen(a) - int((b >> 8) & 0xFF)) < 24 &&
@@ -481,16 +486,11 @@ TEST_F(TemplateOptionsTest, VectorDrawingsTakeTheLargestSize) {
   const QString pdf = PathOf("big.pdf");
   SaveTemplate(doc_, options_, pdf);
   EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-"));
-  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm is not installed (scripts/install-deps lists it)";
   // At one dot per inch the 16384-point page is 228 pixels on a side, blue
   // all over: the frame's fill.
-  QProcess render;
-  render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-png"),
-                          QStringLiteral("-singlefile"), pdf, PathOf(QStringLiteral("big"))});
-  ASSERT_TRUE(render.waitForFinished(30000));
-  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
-  const QImage page(PathOf(QStringLiteral("big.png")));
+  QImage page;
+  ASSERT_NO_FATAL_FAILURE(DrawPdf(pdf, 1, page));
+  if (IsSkipped()) return;
   ASSERT_EQ(page.size(), QSize(228, 228));
   EXPECT_EQ(page.pixel(114, 114) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(page.pixel(220, 220) & 0xFFFFFF, 0x0000FFu);
