@@ -200,17 +200,8 @@ TEST(CliHostile, ASignalDuringASaveLeavesNoTemporaryFileAndTheOldFileWhole) {
     pid_t pid = 0;
     ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     // The signal goes once the temporary file is open, during the write.
-    const bool sent = SignalWhileWriting(pid, folder, {in, out}, signal, 20000);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(sent) << "the save was not seen";
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"in.obj", "out.obj"}));
+    ASSERT_NO_FATAL_FAILURE(SignalDuringSave(pid, folder, {in, out}, signal, 20000));
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"in.obj", "out.obj"}));
     EXPECT_EQ(ReadFile(out), kThreePieces);
   }
 }

@@ -1,6 +1,7 @@
 // Exit statuses for unreadable input, unwritable output, and read problems.
 #include "cli/clifixtures.h"
 #include "cli/clirunner.h"
+#include "support/savefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,6 @@ std::string LargeModel() {
   std::string model(kThreePieces);
   for (int i = 0; i < 200; ++i) model += "# padding line to make the saved file large\n";
   return model;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(CliStatus, MissingInputExitsTwo) {

@@ -1,6 +1,9 @@
 // Faults a save must survive, made on purpose: a folder that takes no new
-// file, and a signal that lands while the save writes.
+// file, and a signal that lands while the save writes; and what the folder
+// holds afterwards.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -8,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,4 +57,25 @@ inline bool SignalWhileWriting(pid_t pid, const std::string& folder, const std::
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return false;
+}
+
+// Signals the process once it writes into folder (SignalWhileWriting) and
+// waits for it; checks that the signal was sent and that it ended the process.
+inline void SignalDuringSave(pid_t pid, const std::string& folder, const std::vector<std::string>& known,
+                             int signal, int tries) {
+  const bool sent = SignalWhileWriting(pid, folder, known, signal, tries);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(sent) << "the save was not seen";
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);
+}
+
+// The names of the files in folder, sorted: a save's leftovers show here.
+inline std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
