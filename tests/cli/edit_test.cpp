@@ -38,14 +38,20 @@ struct EditCase {
   std::vector<UV> expected;
 };
 
+// Runs the tool on in: the operations, then the words after them.
+CliResult RunOperations(const std::string& in, const std::vector<std::string>& operations,
+                        const std::vector<std::string>& after) {
+  std::vector<std::string> args{in};
+  args.insert(args.end(), operations.begin(), operations.end());
+  args.insert(args.end(), after.begin(), after.end());
+  return RunCli(args);
+}
+
 std::vector<std::string> SavedVtLines(const std::vector<std::string>& operations) {
   const TempDir dir;
   const std::string in = dir.Write("in.obj", kThreePieces);
   const std::string out = dir.Path("out.obj");
-  std::vector<std::string> args{in};
-  args.insert(args.end(), operations.begin(), operations.end());
-  args.insert(args.end(), {"-o", out});
-  const CliResult r = RunCli(args);
+  const CliResult r = RunOperations(in, operations, {"-o", out});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   EXPECT_EQ(ReadFile(in), kThreePieces) << "the input must not change when -o names another file";
@@ -138,10 +144,7 @@ TEST(CliEdit, SelectingANameNoGroupHasExitsOneBeforeAnythingRuns) {
     const TempDir dir;
     const std::string in = dir.Write("in.obj", kThreePieces);
     const std::string out = dir.Path("out.obj");
-    std::vector<std::string> args{in};
-    args.insert(args.end(), operations.begin(), operations.end());
-    args.insert(args.end(), {"-o", out});
-    const CliResult r = RunCli(args);
+    const CliResult r = RunOperations(in, operations, {"-o", out});
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err, "--select: no group is named '" + operations[operations.size() - 2] + "'\n");
     EXPECT_EQ(r.Out, "") << "no operation runs, --info included";
@@ -195,10 +198,7 @@ TEST(CliEdit, AnEditThatWouldNotBeFiniteIsRefusedWithExitFiveAndNothingAfterIt) 
     const std::string in = dir.Write("in.obj", kOverflowing);
     const std::string out = dir.Path("out.obj");
     const std::string target = dir.Write("target.obj", kThreePieces);
-    std::vector<std::string> args{in};
-    args.insert(args.end(), c.operations.begin(), c.operations.end());
-    args.insert(args.end(), {"--info", "--infuse", target, "-o", out});
-    const CliResult r = RunCli(args);
+    const CliResult r = RunOperations(in, c.operations, {"--info", "--infuse", target, "-o", out});
     EXPECT_EQ(r.Status, 5);
     EXPECT_EQ(r.Err, in + ":9: texture coordinate is out of the double range\n" + c.refused +
                          " was refused: " + c.reason + "\n");

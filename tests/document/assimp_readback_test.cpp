@@ -3,6 +3,7 @@
 // shared `vt` lines were edited apart.
 #include "document/editcommands.h"
 #include "document/objfile.h"
+#include "support/readfile.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/mesh.h>
@@ -87,13 +88,6 @@ void ExpectSameFaces(const Faces& expected, const Faces& found, const std::strin
     for (size_t f = 0; f < faces.size(); ++f) differ += Near(faces[f], in->second[f]) ? 0 : 1;
     EXPECT_EQ(differ, 0u) << what << ": faces of " << group << " whose corners assimp reads otherwise";
   }
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string Saved(OBJFile& doc) {

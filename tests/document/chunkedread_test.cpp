@@ -2,6 +2,7 @@
 // over the whole file: on the shared corpus, the fuzzer's seed files, a
 // generated model and files made to break at the borders of chunks.
 #include "document/objfile.h"
+#include "support/readfile.h"
 #include "document/objreader.h"
 #include "objgen.h"
 
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 uint64_t Bits(double d) {
   uint64_t u = 0;

@@ -2,6 +2,7 @@
 // edit gives back every line byte for byte (with LF ends) except the `vt`
 // lines that faces use, which become the "%f" print of their own numbers.
 #include "document/objfile.h"
+#include "support/readfile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Lines cut the plain way: CR LF, LF and CR each end one line.
 std::vector<std::string> SplitLines(const std::string& bytes) {

@@ -1,4 +1,5 @@
 #include "document/objfile.h"
+#include "support/readfile.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,6 @@ std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += l + "\n";
   return out;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
