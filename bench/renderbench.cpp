@@ -1,8 +1,9 @@
 // skein-renderbench FILE.obj [--repeat N]
 // Times the main window's full RenderView at 1000 x 1000 on one thread, on
-// two and on every core, a zoom and a pan step, a whole-map flip with its
-// undo and redo, and one drag step of a single piece, each against a plain
-// loop that converts corners to pixels.
+// two and on every core (best and median wall time, median CPU time), a
+// zoom and a pan step, a whole-map flip with its undo and redo, and one
+// drag step of a single piece, each against a plain loop that converts
+// corners to pixels.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,6 +29,13 @@ namespace {
 using bench::Best;
 using bench::Clock;
 using bench::Seconds;
+
+// CPU time of every thread of the process so far.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The least any renderer must do: every corner of the group to a pixel.
 long long ConvertCorners(const OBJGroup& g, const PixelRect& r) {
@@ -82,17 +91,34 @@ int main(int argc, char** argv) {
   const double plainAll = Best(repeat, [&] {
     for (size_t g = 0; g < doc.GroupCount(); ++g) sink += ConvertCorners(doc.Group(g), rect);
   });
-  // The full render on one thread, on two, and on every core.
+  // The full render on one thread, on two, and on every core, in rounds,
+  // so that a busy moment of the machine falls on every count alike. The
+  // process's CPU time beside the wall time shows the cost of the threads.
   const unsigned cores = WorkerThreads();
-  std::vector<std::pair<unsigned, double>> renders;
+  struct Renders {
+    unsigned threads;
+    std::vector<double> wall, cpu;
+  };
+  std::vector<Renders> renders;
   for (unsigned threads : {1u, 2u, cores}) {
-    if (threads > cores || (!renders.empty() && renders.back().first == threads)) continue;
-    LimitWorkerThreads(threads);
-    renders.push_back({threads, Best(repeat, [&] { window.RenderView(); })});
+    if (threads > cores || (!renders.empty() && renders.back().threads == threads)) continue;
+    renders.push_back({threads, {}, {}});
+  }
+  for (int r = 0; r < repeat; ++r) {
+    for (Renders& each : renders) {
+      LimitWorkerThreads(each.threads);
+      const double cpu0 = ProcessSeconds();
+      each.wall.push_back(bench::Time([&] { window.RenderView(); }));
+      each.cpu.push_back(ProcessSeconds() - cpu0);
+    }
   }
   LimitWorkerThreads(0);
-  const double render = renders.front().second;
-  const double renderAll = renders.back().second;
+  for (Renders& each : renders) {
+    std::sort(each.wall.begin(), each.wall.end());
+    std::sort(each.cpu.begin(), each.cpu.end());
+  }
+  const double render = renders.front().wall.front();
+  const double renderAll = renders.back().wall.front();
 
   // A view step on every core: a wheel notch in and out about the middle,
   // a pixel of pan there and back. Each should cost one render.
@@ -159,11 +185,13 @@ int main(int argc, char** argv) {
               doc.GroupCount(), corners, rect.Right - rect.Left, rect.Bottom - rect.Top, repeat, sink & 0xff);
   std::printf("%-34s %10s %10s\n", "step", "ms", "x plain");
   std::printf("%-34s %10.3f %10.2f\n", "plain loop, every corner", plainAll * 1e3, 1.0);
-  for (const auto& [threads, seconds] : renders) {
+  for (const Renders& each : renders) {
     char label[64];
-    std::snprintf(label, sizeof label, "RenderView (full), %u thread%s", threads, threads == 1 ? "" : "s");
-    std::printf("%-34s %10.3f %10.2f   (%.2f x as fast as 1 thread)\n", label, seconds * 1e3, seconds / plainAll,
-                render / seconds);
+    std::snprintf(label, sizeof label, "RenderView (full), %u thread%s", each.threads, each.threads == 1 ? "" : "s");
+    const double best = each.wall.front();
+    const double median = each.wall[each.wall.size() / 2];
+    std::printf("%-34s %10.3f %10.2f   (%.2f x as fast as 1 thread; median %.3f ms, CPU %.3f ms)\n", label,
+                best * 1e3, best / plainAll, render / best, median * 1e3, each.cpu[each.cpu.size() / 2] * 1e3);
   }
   std::printf("%-34s %10.3f %10.2f   (%.2f x the full render)\n", "zoom step (wheel notch)", zoomStep * 1e3,
               zoomStep / plainAll, zoomStep / renderAll);

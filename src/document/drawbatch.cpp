@@ -1,6 +1,9 @@
-// Drawing a large document on several threads: the corners of every visible
-// face are mapped to pixels in parallel into one array, in drawing order,
-// and the canvas draws that batch (in parallel where it can).
+// Drawing a large document on several threads. Where the order of drawing
+// does not change the picture (an opaque pen), the faces of each colour are
+// handed to the canvas in parts that are mapped and drawn at once on any
+// thread, one colour after the other. Otherwise the corners of every
+// visible face are mapped to pixels in parallel into one array, in drawing
+// order, and the canvas draws that batch (in parallel where it can).
 #include "document/objfile.h"
 
 #include "document/cornerpixels.h"
@@ -8,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,11 +20,54 @@ namespace {
 // work evenly also when a single group holds most faces.
 constexpr size_t kFacesPerRun = 8192;
 
+// Colours drawn one after the other, each in any order; with more changes
+// of colour than this the faces are drawn in order, by bands.
+constexpr size_t kMaxPasses = 8;
+// Parts per thread in a pass: enough to even out the threads, few enough
+// that each thread draws runs of neighbouring groups.
+constexpr size_t kPartsPerThread = 16;
+
 struct FaceRun {
   const FlatArray<uint32_t>* faces;  // the group's face numbers
   size_t begin, end;                 // a range of them
   size_t firstOutline;
   size_t firstPoint = 0;
+};
+
+// Groups in a row drawn in one colour: runs [firstRun, endRun).
+struct Pass {
+  uint32_t color;
+  size_t firstRun, endRun;
+};
+
+// The runs of a pass, cut into parts of whole runs; emitFace(f, sink) maps
+// face f and hands it to the sink.
+template <typename EmitFace>
+class RunParts final : public OutlineParts {
+ public:
+  RunParts(const FaceRun* runs, size_t count, size_t faces, unsigned threads, const EmitFace& emitFace)
+      : runs_(runs), emitFace_(emitFace) {
+    const size_t target = std::max<size_t>(1, faces / (size_t{threads} * kPartsPerThread));
+    size_t inPart = 0;
+    for (size_t r = 0; r < count; ++r) {
+      inPart += runs[r].end - runs[r].begin;
+      if (inPart >= target || r + 1 == count) {
+        ends_.push_back(r + 1);
+        inPart = 0;
+      }
+    }
+  }
+  size_t Count() const override { return ends_.size(); }
+  void Emit(size_t part, Sink& sink) const override {
+    for (size_t r = part == 0 ? 0 : ends_[part - 1]; r < ends_[part]; ++r) {
+      for (size_t i = runs_[r].begin; i < runs_[r].end; ++i) emitFace_((*runs_[r].faces)[i], sink);
+    }
+  }
+
+ private:
+  const FaceRun* runs_;
+  const EmitFace& emitFace_;
+  std::vector<size_t> ends_;  // one past each part's last run
 };
 
 }  // namespace
@@ -39,6 +86,63 @@ void OBJFile::DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned 
     outlines += g->faces_.size();
   }
   if (outlines == 0) return;
+  const CornerPixels map(view);
+
+  if (canvas.DrawsInAnyOrder()) {
+    std::vector<Pass> passes;
+    size_t run = 0;
+    for (size_t p = 0; p < pens.size(); ++p) {
+      const size_t end = p + 1 < pens.size() ? pens[p + 1].FirstOutline : outlines;
+      const size_t first = run;
+      while (run < runs.size() && runs[run].firstOutline < end) ++run;
+      if (!passes.empty() && passes.back().color == pens[p].Color) {
+        passes.back().endRun = run;
+      } else {
+        passes.push_back({pens[p].Color, first, run});
+      }
+    }
+    if (passes.size() <= kMaxPasses) {
+      const auto emitFace = [&](uint32_t f, OutlineParts::Sink& sink) {
+        const uint32_t first = faces_[f].uvBegin;
+        const size_t n = faces_[f + 1].uvBegin - first;
+        constexpr size_t kOnStack = 64;  // faces are small; a large one gets room on the heap
+        int stack[2 * kOnStack];
+        std::vector<int> heap;
+        int* xy = stack;
+        if (n > kOnStack) {
+          heap.resize(2 * n);
+          xy = heap.data();
+        }
+        const uint32_t* corner = cornerValue_.data() + first;
+        for (size_t k = 0; k < n; ++k) {
+          const OBJVertex& v = values_[corner[k]];
+          xy[2 * k] = map.X(v.U);
+          xy[2 * k + 1] = map.Y(v.V);
+        }
+        sink.Outline(xy, n);
+      };
+      const uint32_t pen = canvas.PenColor();
+      for (const Pass& pass : passes) {
+        size_t faces = 0;
+        for (size_t r = pass.firstRun; r < pass.endRun; ++r) faces += runs[r].end - runs[r].begin;
+        canvas.SetPenColor(pass.color);
+        canvas.ClosedPolylinesInAnyOrder(
+            RunParts(runs.data() + pass.firstRun, pass.endRun - pass.firstRun, faces, threads, emitFace), threads);
+      }
+      canvas.SetPenColor(pen);
+      // The pen ends where drawing one face after the other leaves it.
+      for (size_t r = runs.size(); r-- > 0;) {
+        for (size_t i = runs[r].end; i-- > runs[r].begin;) {
+          const uint32_t f = (*runs[r].faces)[i];
+          if (faces_[f + 1].uvBegin == faces_[f].uvBegin) continue;
+          const OBJVertex& v = values_[cornerValue_[faces_[f].uvBegin]];
+          canvas.MoveTo(map.X(v.U), map.Y(v.V));
+          return;
+        }
+      }
+      return;
+    }
+  }
 
   // Where each run's points begin: the corner counts, summed in order.
   std::vector<size_t> runPoints(runs.size());
@@ -63,7 +167,6 @@ void OBJFile::DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned 
   starts.resize_uninitialized(outlines + 1, true);
   xy.resize_uninitialized(2 * points, true);
   yRange.resize_uninitialized(2 * outlines, true);
-  const CornerPixels map(view);
   ForEachPart(runs.size(), threads, [&](size_t r) {
     const FaceRun& run = runs[r];
     size_t outline = run.firstOutline;

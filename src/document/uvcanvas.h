@@ -52,6 +52,28 @@ struct OutlineBatch {
   const int* YRange = nullptr;
 };
 
+// Outlines handed out in parts, for drawing where their order does not
+// matter (UVCanvas::ClosedPolylinesInAnyOrder).
+class OutlineParts {
+ public:
+  // Takes the outlines of a part one at a time; the points are valid during
+  // the call only.
+  class Sink {
+   public:
+    virtual void Outline(const int* xy, size_t points) = 0;
+
+   protected:
+    ~Sink() = default;
+  };
+  virtual size_t Count() const = 0;
+  // Gives the outlines of one part to sink. Called once for every part,
+  // from any thread, several at once.
+  virtual void Emit(size_t part, Sink& sink) const = 0;
+
+ protected:
+  ~OutlineParts() = default;
+};
+
 class UVCanvas {
  public:
   virtual ~UVCanvas() = default;
@@ -81,5 +103,21 @@ class UVCanvas {
       ClosedPolyline(batch.XY + 2 * size_t{batch.Starts[i]}, batch.Starts[i + 1] - batch.Starts[i]);
     }
     SetPenColor(pen);
+  }
+  // Whether outlines drawn with the current pen leave the same picture in
+  // any order: so where every pixel they reach ends with one value.
+  virtual bool DrawsInAnyOrder() const { return false; }
+  // Draws every outline of the parts with the current pen as ClosedPolyline
+  // would, in any order, over up to `threads` threads, leaving the pen
+  // position unspecified. Only while DrawsInAnyOrder() is the picture that
+  // of drawing them in order.
+  virtual void ClosedPolylinesInAnyOrder(const OutlineParts& parts, unsigned threads) {
+    (void)threads;
+    struct InOrder final : OutlineParts::Sink {
+      explicit InOrder(UVCanvas& c) : canvas(c) {}
+      void Outline(const int* xy, size_t points) override { canvas.ClosedPolyline(xy, points); }
+      UVCanvas& canvas;
+    } sink(*this);
+    for (size_t part = 0; part < parts.Count(); ++part) parts.Emit(part, sink);
   }
 };

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -224,8 +225,11 @@ struct Canvas::Surface {
 };
 
 struct Canvas::Ink {
+  // Shared: an opaque pen on several threads at once, which may meet on a
+  // pixel; each stores the same value there, as an atomic store.
+  enum class Kind { Copy, Xor, Shared };
   uint32_t pen = 0;
-  bool xorMode = false;
+  Kind kind = Kind::Copy;
 };
 
 bool Canvas::GetSurface(Surface& surface) {
@@ -239,7 +243,7 @@ bool Canvas::GetSurface(Surface& surface) {
   return true;
 }
 
-Canvas::Ink Canvas::CurrentInk() const { return {pen_, mode_ == PenMode::Xor}; }
+Canvas::Ink Canvas::CurrentInk() const { return {pen_, mode_ == PenMode::Xor ? Ink::Kind::Xor : Ink::Kind::Copy}; }
 
 void Canvas::LineTo(int x, int y) {
   const int x0 = penX_;
@@ -248,6 +252,25 @@ void Canvas::LineTo(int x, int y) {
   penY_ = y;
   Surface surface;
   if (GetSurface(surface)) Line(surface, CurrentInk(), x0, y0, x, y);
+}
+
+// Calls draw with the function that puts the ink on one pixel.
+template <typename Draw>
+void Canvas::WithPlot(const Ink& ink, Draw draw) {
+  const uint32_t pen = ink.pen;
+  switch (ink.kind) {
+    case Ink::Kind::Xor:
+      draw([pen](uint32_t* q) { *q ^= pen; });
+      break;
+    case Ink::Kind::Copy:
+      draw([value = kOpaque | pen](uint32_t* q) { *q = value; });
+      break;
+    case Ink::Kind::Shared:
+      draw([value = kOpaque | pen](uint32_t* q) {
+        std::atomic_ref<uint32_t>(*q).store(value, std::memory_order_relaxed);
+      });
+      break;
+  }
 }
 
 namespace {
@@ -312,13 +335,7 @@ void Canvas::Outline(const Surface& surface, const Ink& ink, const int* xy, size
     inside = xy[2 * i] >= 0 && xy[2 * i] < surface.w && y >= 0 && y < surface.h;
   }
   if (inside) {
-    const uint32_t pen = ink.pen;
-    if (ink.xorMode) {
-      InsideOutline(surface.bits, surface.stride, top, xy, points, [pen](uint32_t* q) { *q ^= pen; });
-    } else {
-      InsideOutline(surface.bits, surface.stride, top, xy, points,
-                    [value = kOpaque | pen](uint32_t* q) { *q = value; });
-    }
+    WithPlot(ink, [&](auto plot) { InsideOutline(surface.bits, surface.stride, top, xy, points, plot); });
     return;
   }
   // Else segment by segment: one whose ends both lie beyond the same edge
@@ -334,12 +351,7 @@ void Canvas::Outline(const Surface& surface, const Ink& ink, const int* xy, size
     }
     if (top0 >= 0 && top0 < surface.h && top1 >= 0 && top1 < surface.h && x0 >= 0 && x0 < surface.w && x1 >= 0 &&
         x1 < surface.w) {
-      if (ink.xorMode) {
-        InsideSegment(surface.bits, surface.stride, x0, top0, x1, top1, [pen = ink.pen](uint32_t* q) { *q ^= pen; });
-      } else {
-        InsideSegment(surface.bits, surface.stride, x0, top0, x1, top1,
-                      [value = kOpaque | ink.pen](uint32_t* q) { *q = value; });
-      }
+      WithPlot(ink, [&](auto plot) { InsideSegment(surface.bits, surface.stride, x0, top0, x1, top1, plot); });
       return;
     }
     Line(surface, ink, x0, y0, x1, y1);
@@ -429,6 +441,30 @@ void Canvas::ClosedPolylines(const OutlineBatch& batch, unsigned threads) {
   }
 }
 
+bool Canvas::DrawsInAnyOrder() const { return mode_ == PenMode::Copy; }
+
+void Canvas::ClosedPolylinesInAnyOrder(const OutlineParts& parts, unsigned threads) {
+  if (!DrawsInAnyOrder()) {
+    UVCanvas::ClosedPolylinesInAnyOrder(parts, threads);
+    return;
+  }
+  Surface surface;
+  if (!GetSurface(surface)) return;
+  struct Drawer final : OutlineParts::Sink {
+    Drawer(const Surface& s, const Ink& i) : surface(s), ink(i) {}
+    void Outline(const int* xy, size_t points) override {
+      if (points > 0) Canvas::Outline(surface, ink, xy, points);
+    }
+    const Surface& surface;
+    const Ink& ink;
+  };
+  const Ink ink{pen_, threads > 1 ? Ink::Kind::Shared : Ink::Kind::Copy};
+  ForEachPart(parts.Count(), threads, [&](size_t part) {
+    Drawer drawer(surface, ink);
+    parts.Emit(part, drawer);
+  });
+}
+
 void Canvas::Line(const Surface& surface, const Ink& ink, int fromX, int fromY, int toX, int toY) {
   const int64_t x0 = fromX;
   const int64_t y0 = int64_t{fromY} - surface.top;
@@ -456,23 +492,13 @@ void Canvas::Line(const Surface& surface, const Ink& ink, int fromX, int fromY, 
   s.minorExtent = xMajor ? h : w;
   s.tie = s.sMinor > 0 ? s.major : s.major - 1;
 
-  const uint32_t pen = ink.pen;
-  const bool xorMode = ink.xorMode;
-  const auto xorPixel = [pen](uint32_t* q) { *q ^= pen; };
-  const auto copyPixel = [value = kOpaque | pen](uint32_t* q) { *q = value; };
-
   const bool startInside = x0 >= 0 && x0 < w && y0 >= 0 && y0 < h;
   const bool endInside = x >= 0 && x < w && y >= 0 && y < h;
   if (!(startInside && endInside) && s.major <= kCheckedStepLimit) {
     // Near the image: a short segment is cheaper to walk than to clip.
     const int64_t reach = kCheckedStepLimit;
     if (x0 > -reach && x0 < w + reach && y0 > -reach && y0 < h + reach) {
-      uint32_t* bits = surface.bits;
-      if (xorMode) {
-        StepChecked(bits, stride, s, xMajor, xorPixel);
-      } else {
-        StepChecked(bits, stride, s, xMajor, copyPixel);
-      }
+      WithPlot(ink, [&](auto plot) { StepChecked(surface.bits, stride, s, xMajor, plot); });
       return;
     }
   }
@@ -491,11 +517,7 @@ void Canvas::Line(const Surface& surface, const Ink& ink, int fromX, int fromY, 
   uint32_t* p = surface.bits + py * stride + px;
   const ptrdiff_t majorStep = xMajor ? s.sMajor : s.sMajor * stride;
   const ptrdiff_t minorStep = xMajor ? s.sMinor * stride : s.sMinor;
-  if (xorMode) {
-    Step(p, run, majorStep, minorStep, 2 * s.minor, 2 * s.major, s.tie, xorPixel);
-  } else {
-    Step(p, run, majorStep, minorStep, 2 * s.minor, 2 * s.major, s.tie, copyPixel);
-  }
+  WithPlot(ink, [&](auto plot) { Step(p, run, majorStep, minorStep, 2 * s.minor, 2 * s.major, s.tie, plot); });
 }
 
 void Canvas::FillRect(const PixelRect& r, uint32_t rgb) {

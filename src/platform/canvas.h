@@ -29,6 +29,10 @@ class Canvas final : public UVCanvas {
   // On images tall enough, drawn in bands of rows, one thread per band; the
   // pixels are those of drawing the outlines one after the other.
   void ClosedPolylines(const OutlineBatch& batch, unsigned threads) override;
+  // In copy mode: every pixel the outlines reach takes the pen.
+  bool DrawsInAnyOrder() const override;
+  // Parts are drawn on several threads whole, without bands.
+  void ClosedPolylinesInAnyOrder(const OutlineParts& parts, unsigned threads) override;
 
   void FillRect(const PixelRect& r, uint32_t rgb);
   // At the image's own size, cut off at the edges.
@@ -48,6 +52,8 @@ class Canvas final : public UVCanvas {
   struct Ink;
   bool GetSurface(Surface& s);
   Ink CurrentInk() const;
+  template <typename Draw>
+  static void WithPlot(const Ink& ink, Draw draw);
   // Both draw onto the surface's rows only, in the image's coordinates.
   static void Outline(const Surface& surface, const Ink& ink, const int* xy, size_t points);
   static void Line(const Surface& surface, const Ink& ink, int x0, int y0, int x1, int y1);

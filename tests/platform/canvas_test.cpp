@@ -444,4 +444,51 @@ TEST(CanvasClosedPolylines, TwiceInXorOnBandsRestoresThePicture) {
   EXPECT_EQ(image, original);
 }
 
+// A batch's outlines handed out in parts of `size` outlines.
+class BatchParts final : public OutlineParts {
+ public:
+  BatchParts(const RandomBatch& batch, size_t size) : batch_(batch), size_(size) {}
+  size_t Count() const override { return (batch_.starts.size() - 1 + size_ - 1) / size_; }
+  void Emit(size_t part, Sink& sink) const override {
+    const size_t end = std::min(batch_.starts.size() - 1, (part + 1) * size_);
+    for (size_t i = part * size_; i < end; ++i) {
+      sink.Outline(batch_.xy.data() + 2 * size_t{batch_.starts[i]}, batch_.starts[i + 1] - batch_.starts[i]);
+    }
+  }
+
+ private:
+  const RandomBatch& batch_;
+  size_t size_;
+};
+
+TEST(CanvasClosedPolylinesInAnyOrder, PartsOnManyThreadsDrawExactlyThePixelsOfOnePass) {
+  const int w = 300, h = 200;
+  const RandomBatch batch = MakeBatch(w, h, 6000, 9);
+  for (Canvas::PenMode mode : {Canvas::PenMode::Copy, Canvas::PenMode::Xor}) {
+    const QImage original = NoiseImage(w, h, 3);
+    QImage expected = original;
+    Canvas one(expected);
+    one.SetPenMode(mode);
+    one.SetPenColor(0x3366CC);
+    for (size_t i = 0; i + 1 < batch.starts.size(); ++i) {
+      one.ClosedPolyline(batch.xy.data() + 2 * size_t{batch.starts[i]}, batch.starts[i + 1] - batch.starts[i]);
+    }
+    for (unsigned threads : {1u, 2u, 7u, 16u}) {
+      for (size_t size : {size_t{1}, size_t{37}, size_t{6000}}) {
+        QImage image = original;
+        Canvas canvas(image);
+        canvas.SetPenMode(mode);
+        canvas.SetPenColor(0x3366CC);
+        // Only an opaque pen may be drawn in any order; in XOR the outlines
+        // are drawn in order instead.
+        EXPECT_EQ(canvas.DrawsInAnyOrder(), mode == Canvas::PenMode::Copy);
+        canvas.ClosedPolylinesInAnyOrder(BatchParts(batch, size), threads);
+        EXPECT_EQ(canvas.PenColor(), 0x3366CCu);
+        ASSERT_EQ(image, expected) << threads << " threads, parts of " << size << ", "
+                                   << (mode == Canvas::PenMode::Xor ? "xor" : "copy");
+      }
+    }
+  }
+}
+
 }  // namespace

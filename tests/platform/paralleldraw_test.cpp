@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,16 +24,24 @@ QImage NoiseImage(int w, int h) {
   return image;
 }
 
-// A selected group (red) and a hidden one, when there are enough groups.
-void MarkGroups(OBJFile& doc) {
-  if (doc.GroupCount() > 1) doc.Group(1).Selected = true;
-  if (doc.GroupCount() > 2) doc.Group(2).Visible = false;
+// How groups are marked: none; a selected group (red) and a hidden one,
+// when there are enough groups; every third group selected, so that the
+// colour changes more often than a drawing in colour passes takes.
+enum class Marks { None, OneSelected, EveryThirdSelected };
+
+void MarkGroups(OBJFile& doc, Marks marks) {
+  for (size_t g = 0; g < doc.GroupCount(); ++g) {
+    doc.Group(g).Selected =
+        (marks == Marks::OneSelected && g == 1) || (marks == Marks::EveryThirdSelected && g % 3 == 1);
+    doc.Group(g).Visible = !(marks == Marks::OneSelected && g == 2);
+  }
 }
 
 // Draws doc on one thread and on several, onto white in copy mode and onto
 // noise in XOR mode, over rectangles that fit the image and that reach
-// beyond it, and expects the same picture every time.
-void ExpectSamePictures(const OBJFile& doc, const std::string& what) {
+// beyond it, and expects the same picture every time, also after a line
+// from where the drawing left the pen.
+void ExpectSamePicturesAsMarked(const OBJFile& doc, const std::string& what) {
   const int w = 420, h = 300;
   const PixelRect rects[] = {{0, 0, w, h}, {-130, 40, w + 90, h - 20}, {50, -700, w - 60, h + 900}};
   for (Canvas::PenMode mode : {Canvas::PenMode::Copy, Canvas::PenMode::Xor}) {
@@ -43,6 +52,7 @@ void ExpectSamePictures(const OBJFile& doc, const std::string& what) {
       Canvas one(expected);
       one.SetPenMode(mode);
       doc.Draw(one, r, 1);
+      one.LineTo(w / 2, h / 2);
       for (unsigned threads : {2u, 5u, 15u}) {
         QImage image = background;
         Canvas canvas(image);
@@ -50,10 +60,21 @@ void ExpectSamePictures(const OBJFile& doc, const std::string& what) {
         canvas.SetPenColor(kRed);
         doc.Draw(canvas, r, threads);
         EXPECT_EQ(canvas.PenColor(), kBlack);
+        canvas.LineTo(w / 2, h / 2);
         ASSERT_EQ(image, expected) << what << ", " << threads << " threads, rect " << r.Left << "," << r.Top
                                    << ", " << (mode == Canvas::PenMode::Xor ? "xor" : "copy");
       }
     }
+  }
+}
+
+void ExpectSamePictures(OBJFile& doc, const std::string& what) {
+  const std::pair<Marks, const char*> markings[] = {{Marks::None, "no group marked"},
+                                                    {Marks::OneSelected, "one selected"},
+                                                    {Marks::EveryThirdSelected, "many selected"}};
+  for (const auto& [marks, name] : markings) {
+    MarkGroups(doc, marks);
+    ExpectSamePicturesAsMarked(doc, what + ", " + name);
   }
 }
 
@@ -67,7 +88,6 @@ TEST(ParallelDraw, CorpusFilesLookTheSameOnAnyNumberOfThreads) {
     if (entry.path().extension() != ".obj") continue;
     OBJFile doc;
     if (!doc.Load(entry.path().string()) || doc.GroupCount() == 0) continue;
-    MarkGroups(doc);
     ExpectSamePictures(doc, entry.path().filename().string());
     ++drawn;
   }
@@ -82,7 +102,7 @@ TEST(ParallelDraw, TheGeneratedModelLooksTheSameOnAnyNumberOfThreads) {
   GenerateObj(options, [&](std::string_view chunk) { bytes.append(chunk); });
   OBJFile doc;
   ASSERT_TRUE(doc.LoadFromBytes(bytes));
-  MarkGroups(doc);
+  ASSERT_GT(doc.GroupCount(), 30u);
   // Moved partly off the unit square, so that faces cross the edges too.
   doc.Group(0).Move(-0.4, 0.3);
   ExpectSamePictures(doc, "generated model");
