@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -43,6 +44,20 @@ std::vector<Vt> VtLines(const QString& path) {
 }
 
 void Pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+// The model's `vt` lines once the window's save has rewritten it: the file
+// starts with the header a save writes (the model's own first line may be a
+// comment too) and done holds for them. After ten seconds, as they are.
+std::vector<Vt> SavedVtLines(const QString& model, const std::function<bool(const std::vector<Vt>&)>& done) {
+  std::vector<Vt> saved;
+  for (int i = 0; i < 100; ++i) {
+    saved = VtLines(model);
+    QFile file(model);
+    if (file.open(QIODevice::ReadOnly) && file.readLine().startsWith("#The UV map") && done(saved)) break;
+    Pause(100);
+  }
+  return saved;
+}
 
 class XSession {
  public:
@@ -309,16 +324,9 @@ TEST_F(Skeinwright, PickDragFlipAndSaveUnderX) {
   Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
   Xdo({QStringLiteral("key"), QStringLiteral("s")});
 
-  std::vector<Vt> saved;
-  for (int i = 0; i < 100; ++i) {
-    saved = VtLines(model);
-    QFile file(model);
-    if (file.open(QIODevice::ReadOnly) && file.readLine().startsWith("#") && saved.size() == original.size() &&
-        saved[19].u != original[19].u) {
-      break;
-    }
-    Pause(100);
-  }
+  const std::vector<Vt> saved = SavedVtLines(model, [&](const std::vector<Vt>& lines) {
+    return lines.size() == original.size() && lines[19].u != original[19].u;
+  });
   ASSERT_EQ(saved.size(), original.size());
   for (size_t i = 0; i < 19; ++i) {
     EXPECT_NEAR(saved[i].u, original[i].u, 1e-6) << "vt " << i + 1;
@@ -532,16 +540,8 @@ TEST_F(Skeinwright, PickAndDragAnIslandOfAFileWithoutGroupsUnderX) {
   Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
   Xdo({QStringLiteral("key"), QStringLiteral("s")});
 
-  std::vector<Vt> saved;
-  for (int i = 0; i < 100; ++i) {
-    saved = VtLines(model);
-    QFile file(model);
-    // The file's own first line is a comment too: only the header says the save is done.
-    if (file.open(QIODevice::ReadOnly) && file.readLine().startsWith("#The UV map") && saved.size() == original.size()) {
-      break;
-    }
-    Pause(100);
-  }
+  const std::vector<Vt> saved =
+      SavedVtLines(model, [&](const std::vector<Vt>& lines) { return lines.size() == original.size(); });
   ASSERT_EQ(saved.size(), original.size());
   for (size_t i = 0; i < saved.size(); ++i) {
     const double du = i < 8 ? 0.1 : 0.0;
