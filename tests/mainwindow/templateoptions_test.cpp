@@ -332,6 +332,22 @@ TEST_F(TemplateOptionsDialogTest, TheBackgroundPictureIsOfferedOnlyWhenThereIsOn
   const QImage saved = ImageFile().LoadFromFile(path);
   EXPECT_EQ(saved.pixel(2, 2) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(saved.pixel(64, 96) & 0xFFFFFF, kBlack);
+
+  // Without the picture the choice shows as white, and stays for when there is one again.
+  const QImage background = window_->Background;
+  window_->Background = QImage();
+  window_->BackgroundMode = bmNone;
+  SaveTemplate(TempPath(QStringLiteral("plain.bmp")), [](TTemplateOptionsForm& form) {
+    EXPECT_TRUE(form.WhiteButton->isChecked());
+    return PressEnter(form);
+  });
+  EXPECT_EQ(ImageFile().LoadFromFile(TempPath(QStringLiteral("plain.bmp"))).pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);
+  window_->Background = background;
+  window_->BackgroundMode = bmStretch;
+  SaveTemplate(TempPath(QStringLiteral("again.bmp")), [](TTemplateOptionsForm& form) {
+    EXPECT_TRUE(form.ImageButton->isChecked());
+    return static_cast<int>(QDialog::Rejected);
+  });
 }
 
 }  // namespace
