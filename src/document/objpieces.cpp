@@ -5,6 +5,7 @@
 #include "document/facecorners.h"
 #include "document/parallel.h"
 #include "document/splitnumbers.h"
+#include "document/vtnumbers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,71 +14,6 @@
 #include <unordered_map>
 
 namespace {
-
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-constexpr uint64_t kExactPowersOfTenInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
-inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-
-// The numbers of a `vt` line in its common form: plain decimals (sign,
-// digits, point, at most 19 digits in all) between blanks and tabs. One
-// exact division of two exactly held values gives the same double as
-// strtod. False for anything else, which then takes the general reading.
-bool ReadPlainVtNumbers(const char* p, const char* bufferEnd, double out[3]) {
-  int found = 0;
-  for (;;) {
-    while (p < bufferEnd && (*p == ' ' || *p == '\t')) ++p;
-    if (p == bufferEnd || IsLineEnd(*p)) return true;
-    if (found == 3) return true;
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    // Up to seven digits before and after the point, eight bytes at a time;
-    // longer runs of digits one by one.
-    bool pointRead = false;
-    uint64_t whole = 0;
-    const unsigned wholeDigits = facecorners::LeadingDigits(p, whole);
-    if (wholeDigits < 8) {
-      mantissa = whole;
-      digits = static_cast<int>(wholeDigits);
-      p += wholeDigits;
-      if (p < bufferEnd && *p == '.') {
-        uint64_t part = 0;
-        const unsigned partDigits = facecorners::LeadingDigits(p + 1, part);
-        if (partDigits < 8) {
-          mantissa = mantissa * kExactPowersOfTenInt[partDigits] + part;
-          digits += static_cast<int>(partDigits);
-          decimals = static_cast<int>(partDigits);
-          p += 1 + partDigits;
-          pointRead = true;
-        }
-      }
-    }
-    while (!pointRead && p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
-      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-      ++digits;
-      ++p;
-    }
-    if (!pointRead && p < bufferEnd && *p == '.') {
-      ++p;
-      while (p < bufferEnd && static_cast<unsigned>(*p - '0') <= 9) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        ++digits;
-        ++decimals;
-        ++p;
-      }
-    }
-    if (digits == 0 || digits > 19 || decimals > 22 || mantissa > (uint64_t{1} << 53)) return false;
-    if (p < bufferEnd && *p != ' ' && *p != '\t' && !IsLineEnd(*p)) return false;
-    const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
-    out[found++] = negative ? -magnitude : magnitude;
-  }
-}
 
 // The line numbers of the lines starting at the given offsets (ascending):
 // the line ends before each, a CR LF pair counting once.
@@ -578,12 +514,25 @@ void ObjReader::AssignValuesOnThreads(FlatArray<uint32_t>&& scratch) {
   });
 }
 
+OBJVertex ObjReader::ValueOfLine(uint32_t k) const {
+  const OBJFile& d = doc_;
+  double uv[3] = {0.0, 0.0, 0.0};
+  const char* text = d.bytes_.data() + d.texCoords_[k].begin();
+  if (!vtnumbers::ReadPlainNumbers(text + 3, d.bytes_.data() + d.size_, uv)) {
+    uv[0] = uv[1] = uv[2] = 0.0;
+    ReadVtNumbers(d.TexCoordText(k), uv);
+  }
+  return {uv[0], uv[1]};
+}
+
 void ObjReader::ReadValues() {
+  if (packedVt_) {
+    UnpackValues();
+    return;
+  }
   OBJFile& d = doc_;
   const size_t count = d.valueTexCoord_.size();
   d.values_.resize_uninitialized(count, true);
-  const char* bytes = d.bytes_.data();
-  const char* bufferEnd = bytes + d.size_;
   std::mutex lock;
   std::vector<uint32_t> overflowed;  // `vt` lines whose U or V is not finite
   constexpr size_t kPart = size_t{1} << 16;
@@ -591,24 +540,59 @@ void ObjReader::ReadValues() {
     const size_t end = std::min(count, (part + 1) * kPart);
     for (size_t v = part * kPart; v < end; ++v) {
       const uint32_t k = d.valueTexCoord_[v];
-      double uv[3] = {0.0, 0.0, 0.0};
-      const char* text = bytes + d.texCoords_[k].begin();
-      if (!ReadPlainVtNumbers(text + 3, bufferEnd, uv)) {
-        uv[0] = uv[1] = uv[2] = 0.0;
-        ReadVtNumbers(d.TexCoordText(k), uv);
-      }
-      d.values_[v] = {uv[0], uv[1]};
-      if (!(std::isfinite(uv[0]) && std::isfinite(uv[1]))) {
+      const OBJVertex uv = ValueOfLine(k);
+      d.values_[v] = uv;
+      if (!(std::isfinite(uv.U) && std::isfinite(uv.V))) {
         const std::lock_guard<std::mutex> hold(lock);
         overflowed.push_back(k);
       }
     }
   });
+  ReportNotFinite(overflowed);
+}
+
+// Value v takes the bytes of slot v, which held the numbers of the `vt`
+// lines 2v and 2v + 1. From the last value down, the values above v have
+// taken the slots from v + 1 on, so a line's numbers are still there
+// unless it is one of 2v + 2 .. 2 count - 1; those lines, and the ones that
+// were not packed, are read from their text.
+void ObjReader::UnpackValues() {
+  OBJFile& d = doc_;
+  const size_t count = d.valueTexCoord_.size();
+  FlatArray<OBJVertex> values = std::move(packedNumbers_);
+  const size_t slots = values.size();
+  if (count > slots) values.resize_uninitialized(count);
+  std::vector<uint32_t> overflowed;
+  for (size_t v = count; v-- > 0;) {
+    const uint32_t k = d.valueTexCoord_[v];
+    uint64_t numbers = vtnumbers::kNotPacked;
+    if (k < 2 * v + 2 || k >= 2 * count) {
+      std::memcpy(&numbers, reinterpret_cast<const char*>(values.data()) + sizeof numbers * k, sizeof numbers);
+    }
+    if (numbers != vtnumbers::kNotPacked) {
+      values[v] = {vtnumbers::UnpackHalf(static_cast<uint32_t>(numbers)),
+                   vtnumbers::UnpackHalf(static_cast<uint32_t>(numbers >> 32))};
+      continue;
+    }
+    const OBJVertex uv = ValueOfLine(k);
+    values[v] = uv;
+    if (!(std::isfinite(uv.U) && std::isfinite(uv.V))) overflowed.push_back(k);
+  }
+  if (count < slots) {
+    values.resize_uninitialized(count);
+    values.shrink_to_fit();
+  }
+  d.values_ = std::move(values);
+  ReportNotFinite(overflowed);
+}
+
+// Reported once per line, though later groups naming it read it again.
+void ObjReader::ReportNotFinite(std::vector<uint32_t>& overflowed) {
   if (overflowed.empty()) return;
-  // Reported once per line, though later groups naming it read it again.
+  const OBJFile& d = doc_;
   std::sort(overflowed.begin(), overflowed.end());
   overflowed.erase(std::unique(overflowed.begin(), overflowed.end()), overflowed.end());
   std::vector<uint64_t> offsets;
   for (const uint32_t k : overflowed) offsets.push_back(d.texCoords_[k].begin());
-  for (const int32_t line : LinesAt(bytes, offsets)) problems_.push_back({line, ProblemKind::TexCoordOutOfRange});
+  for (const int32_t line : LinesAt(d.bytes_.data(), offsets)) problems_.push_back({line, ProblemKind::TexCoordOutOfRange});
 }

@@ -6,6 +6,7 @@
 #include "document/filecontent.h"
 #include "document/namefold.h"
 #include "document/parallel.h"
+#include "document/vtnumbers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -190,7 +191,16 @@ void SetChunkedLoad(size_t from, size_t chunkBytes, unsigned threads) {
 // already sized, for a chunk among several.
 struct ObjReader::AppendOut {
   OBJFile& d;
-  void TexCoord(size_t, uint64_t begin) { d.texCoords_.push_back(OBJFile::LineRecord::At(begin)); }
+  // Where the numbers of each `vt` line go, two to a slot, or null.
+  FlatArray<OBJVertex>* packed = nullptr;
+  const char* bufferEnd = nullptr;
+  void TexCoord(size_t i, uint64_t begin) {
+    d.texCoords_.push_back(OBJFile::LineRecord::At(begin));
+    if (packed == nullptr) return;
+    const uint64_t numbers = vtnumbers::Pack(d.bytes_.data() + begin + 3, bufferEnd);
+    if (i % 2 == 0) packed->push_back({});
+    std::memcpy(reinterpret_cast<char*>(packed->data()) + sizeof numbers * i, &numbers, sizeof numbers);
+  }
   void Face(size_t, uint32_t beginLow, size_t uvBegin) {
     d.faces_.push_back({beginLow, static_cast<uint32_t>(uvBegin)});
   }
@@ -435,7 +445,10 @@ bool ObjReader::ReadInOnePass(const char* b, size_t n) {
   d.faces_.resize_uninitialized(0);  // the records come before the sentinel
   Chunk chunk;
   chunk.end = n;
-  LineParser<AppendOut> parser(b, chunk, AppendOut{d});
+  // On one thread the `vt` numbers are read here, while their line is in
+  // cache; on several, the values are read on all of them afterwards.
+  packedVt_ = threads_ == 1;
+  LineParser<AppendOut> parser(b, chunk, AppendOut{d, packedVt_ ? &packedNumbers_ : nullptr, b + n});
   const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
   ProgressTicker ticker(lines, n);
   const bool read = ForEachLine(b, n, [&](const char* s, size_t len) {

@@ -110,6 +110,11 @@ class ObjReader {
   void AssignValuesOnThreads(FlatArray<uint32_t>&& scratch);
   // The coordinates of every value, read from the `vt` line it copies.
   void ReadValues();
+  // The same from the numbers read with the lines, in their memory.
+  void UnpackValues();
+  // The value of `vt` line k, read from its text.
+  OBJVertex ValueOfLine(uint32_t k) const;
+  void ReportNotFinite(std::vector<uint32_t>& lines);
 
   OBJFile& doc_;
   PieceMode mode_;
@@ -125,4 +130,8 @@ class ObjReader {
   size_t objectLines_ = 0;  // `o` lines that name an object
   std::vector<Context> contexts_;
   std::vector<std::string> pieceNames_;
+  // The U and V of every `vt` line as vtnumbers::Pack gives them, two to a
+  // slot, when the one pass read them.
+  bool packedVt_ = false;
+  FlatArray<OBJVertex> packedNumbers_;
 };

@@ -146,6 +146,13 @@ TEST(ChunkedRead, FilesThatBreakAtChunkBorders) {
       {"faces without texture corners between textured ones",
        "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\ng p\nf 1 2 3\nf 1/1 2/2 3/1\nf 1//1 2//1 3//1\n"
        "f 1/1/1 2/9/1 3/2/1\nf\t1/1\t2/2  3/1 \n"s},
+      {"values laid out far from their `vt` lines, lines of every reading, seams and unused lines",
+       "vt 0.1 0.1\nvt 0.2 0.2\nvt -0.000000 0.3\nvt 123456789.5 0.4\nvt 0.5 0.000000000000001\nvt 1e-2 0.6\n"
+       "vt 0.7 0.7 0.7\nvt 0.8 0.8\nvt 0.9\t0.9\nvt 1.5 1.5 x\nv 0 0 0\ng a\nf 1/10 1/9 1/8\nf 1/3 1/4 1/5\n"
+       "g b\nf 1/10 1/1 1/6\ng a\nf 1/7 1/2 1/2\n"s},
+      {"few values from many `vt` lines",
+       "vt 0.1 0.1\nvt 0.2 0.2\nvt 0.3 0.3\nvt 0.4 0.4\nvt 0.5 0.5\nvt 0.6 0.6\nvt 0.7 0.7\nvt 0.8 0.8\n"
+       "vt 0.9 0.9\nv 0 0 0\nf 1/8 1/9 1/8\n"s},
       {"keywords without white space, and odd white space after them",
        "vt1 2\nvt\t0.25 0.75\nv\t0 0 0\nv\f1 1 1\nfoo 1 2\nf\v1/1 1/1 1/1\nf 1/1 2/1 1/1\ngroup x\ng\ty\nf 1/1 2/1 2/1\n"s},
   };
