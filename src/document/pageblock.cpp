@@ -24,16 +24,25 @@ constexpr size_t kPage = 4096;
 
 inline bool IsMapped(size_t bytes) { return kMapLargeBlocks && bytes >= kMapFrom; }
 
+// From this size on, a block that grows (an array filled as a file is read)
+// takes large pages too: a fault of a small page costs microseconds here,
+// and the one large page left partly used at its end is little beside it.
+constexpr size_t kLargePagesFrom = size_t{4} << 20;
+
 inline size_t RoundToPages(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
+
+// Large pages: one fault per 2 MiB instead of one per 4 KiB.
+void AskForLargePages([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, RoundToPages(bytes), MADV_HUGEPAGE);
+#endif
+}
 
 void* MapPages(size_t bytes, bool prefault) {
   void* p = ::mmap(nullptr, RoundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  // A block filled at once: large pages mean one fault per 2 MiB instead of
-  // one per 4 KiB.
-  if (prefault) ::madvise(p, RoundToPages(bytes), MADV_HUGEPAGE);
-#endif
+  // A block filled at once, or a large one.
+  if (prefault || bytes >= kLargePagesFrom) AskForLargePages(p, bytes);
   return p;
 }
 
@@ -62,6 +71,8 @@ void* ResizeBlock(void* block, size_t old_bytes, size_t new_bytes, bool prefault
   }
   void* p = ::mremap(block, RoundToPages(old_bytes), RoundToPages(new_bytes), MREMAP_MAYMOVE);
   if (p == MAP_FAILED) throw std::bad_alloc();
+  // The advice moves with the pages; a block that grew large asks now.
+  if (old_bytes < kLargePagesFrom && new_bytes >= kLargePagesFrom) AskForLargePages(p, new_bytes);
   return p;
 }
 
