@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 #include <unordered_map>
 
 namespace {
@@ -357,9 +358,21 @@ void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
   size_t parts = PartsFor(faces, threads_, 2);
   if (parts * pieces > faces / 4) parts = 1;
   std::vector<uint32_t> at(parts * pieces, 0);  // part-major
+  // The faces of a piece mostly come in runs (the lines under one `g`
+  // line): counted and placed a run at a time.
+  auto eachRun = [&](size_t part, auto&& run) {
+    const uint32_t end = static_cast<uint32_t>(faces * (part + 1) / parts);
+    for (uint32_t f = static_cast<uint32_t>(faces * part / parts); f < end;) {
+      const uint32_t piece = pieceOf[f];
+      uint32_t runEnd = f + 1;
+      while (runEnd < end && pieceOf[runEnd] == piece) ++runEnd;
+      run(piece, f, runEnd);
+      f = runEnd;
+    }
+  };
   ForEachPart(parts, threads_, [&](size_t part) {
     uint32_t* count = at.data() + part * pieces;
-    for (uint32_t f = static_cast<uint32_t>(faces * part / parts); f < faces * (part + 1) / parts; ++f) ++count[pieceOf[f]];
+    eachRun(part, [&](uint32_t piece, uint32_t from, uint32_t to) { count[piece] += to - from; });
   });
   std::vector<uint32_t> total(pieces, 0);
   for (size_t part = 0; part < parts; ++part) {
@@ -379,9 +392,10 @@ void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
   });
   ForEachPart(parts, threads_, [&](size_t part) {
     uint32_t* next = at.data() + part * pieces;
-    for (uint32_t f = static_cast<uint32_t>(faces * part / parts); f < faces * (part + 1) / parts; ++f) {
-      d.groups_[pieceOf[f]]->faces_[next[pieceOf[f]]++] = f;
-    }
+    eachRun(part, [&](uint32_t piece, uint32_t from, uint32_t to) {
+      std::iota(d.groups_[piece]->faces_.begin() + next[piece], d.groups_[piece]->faces_.begin() + next[piece] + (to - from), from);
+      next[piece] += to - from;
+    });
   });
   std::vector<uint32_t>().swap(at);
 
