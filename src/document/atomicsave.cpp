@@ -20,6 +20,7 @@
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kDirectFrom = 64 << 10;
 constexpr size_t kWritebackStep = size_t{8} << 20;
 
 std::string DirectoryOf(const std::string& path) {
@@ -197,9 +198,12 @@ bool FileSink::WriteAll(const char* data, size_t size) {
 
 void FileSink::Append(const char* data, size_t size) {
   if (error_ != 0) return;
-  if (buffer_.size() + size > kBufferSize) {
+  // A large block goes out as it is: copying it into the buffer first would
+  // only cost time.
+  const bool direct = size >= kDirectFrom;
+  if (direct || buffer_.size() + size > kBufferSize) {
     if (!Flush()) return;
-    if (size >= kBufferSize) {
+    if (direct) {
       WriteAll(data, size);
       return;
     }

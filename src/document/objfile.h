@@ -138,6 +138,7 @@ class OBJGroup {
 
  private:
   friend class OBJFile;
+  void StoreInto(std::vector<uint32_t>& editedApart);
   friend class ObjReader;
   friend class UVSnapshot;
   // Bounds without touching the cache.
@@ -246,6 +247,8 @@ class OBJFile {
 
   // --- Writing.
   void StoreTexCoords();
+  // The same on up to that many threads (one: in one pass), for comparing.
+  void StoreTexCoords(unsigned threads);
   // progress hears how far the writing has come; the write does not stop.
   SaveReport SaveToFile(const std::string& path, const ProgressCallback& progress = {}) const;
   // The bytes SaveToFile writes. Large files are formatted by pieces on
@@ -354,6 +357,7 @@ class OBJFile {
   void WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) const;
   size_t PastLineEnd(size_t begin) const;
   bool HeaderNeeded() const;
+  std::vector<size_t> StoreRuns(unsigned threads) const;
   void GiveEveryCornerItsOwnValue();
   // Draw's work for more than one thread: the corners are mapped to pixels
   // in parallel, then handed to the canvas as one batch.

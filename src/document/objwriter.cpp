@@ -6,6 +6,7 @@
 #include "document/objfile.h"
 #include "document/parallel.h"
 #include "document/splitnumbers.h"
+#include "document/storeruns.h"
 
 #include <algorithm>
 #include <atomic>
@@ -95,21 +96,64 @@ void AppendWithLfEnds(Sink& sink, const char* bytes, size_t from, size_t to, siz
 
 }  // namespace
 
-void OBJFile::StoreTexCoords() {
+// Texture corners from which the store runs on several threads.
+constexpr size_t kStoreOnThreadsFrom = size_t{1} << 18;
+
+void OBJFile::StoreTexCoords() { StoreTexCoords(cornerValue_.size() >= kStoreOnThreadsFrom ? WorkerThreads() : 1); }
+
+void OBJFile::StoreTexCoords(unsigned threads) {
   newVt_ = {};
   editedApart_.clear();
   if (stored_.empty() && !texCoords_.empty()) {
     stored_.resize_uninitialized(texCoords_.size());
-    for (auto& s : stored_) s = {0.0, 0.0, -1.0, StoredVt::AsRead, 0, 0};
+    constexpr size_t kPart = size_t{1} << 16;
+    ForEachPart((stored_.size() + kPart - 1) / kPart, threads, [&](size_t part) {
+      const size_t end = std::min(stored_.size(), (part + 1) * kPart);
+      for (size_t k = part * kPart; k < end; ++k) stored_[k] = {0.0, 0.0, -1.0, StoredVt::AsRead, 0, 0};
+    });
   }
   if (++storeStamp_ == 0) {
     // Wrapped: no record may keep a stamp that a later store takes for its own.
     for (auto& s : stored_) s.stamp = 0;
     storeStamp_ = 1;
   }
-  for (auto& g : groups_) g->StoreTexCoords();
+  const std::vector<size_t> runs = threads > 1 ? StoreRuns(threads) : std::vector<size_t>{};
+  if (runs.size() > 2) {
+    std::vector<std::vector<uint32_t>> apart(runs.size() - 1);
+    ForEachPart(runs.size() - 1, threads, [&](size_t r) {
+      for (size_t g = runs[r]; g < runs[r + 1]; ++g) groups_[g]->StoreInto(apart[r]);
+    });
+    for (const auto& lines : apart) editedApart_.insert(editedApart_.end(), lines.begin(), lines.end());
+  } else {
+    for (auto& g : groups_) g->StoreInto(editedApart_);
+  }
   PlanNewVtLines();
   editedApart_ = {};
+}
+
+// The groups cut into runs that name no `vt` line in common (DisjointRuns),
+// a few per thread.
+std::vector<size_t> OBJFile::StoreRuns(unsigned threads) const {
+  const size_t n = groups_.size();
+  std::vector<LineSpan> spans(n);
+  constexpr size_t kGroupsPerPart = 64;
+  ForEachPart((n + kGroupsPerPart - 1) / kGroupsPerPart, threads, [&](size_t part) {
+    const size_t end = std::min(n, (part + 1) * kGroupsPerPart);
+    for (size_t g = part * kGroupsPerPart; g < end; ++g) {
+      LineSpan& span = spans[g];
+      for (const uint32_t f : groups_[g]->faces_) {
+        for (uint32_t c = faces_[f].uvBegin; c < faces_[f + 1].uvBegin; ++c) {
+          const uint32_t k = valueTexCoord_[cornerValue_[c]];
+          span.low = std::min(span.low, k);
+          span.high = std::max(span.high, k);
+        }
+        span.corners += faces_[f + 1].uvBegin - faces_[f].uvBegin;
+      }
+    }
+  });
+  size_t total = 0;
+  for (const LineSpan& span : spans) total += span.corners;
+  return DisjointRuns(spans, std::max<size_t>(1, total / (size_t{threads} * 4)));
 }
 
 void OBJGroup::StoreTexCoords() {
@@ -119,6 +163,14 @@ void OBJGroup::StoreTexCoords() {
     d.stored_.resize_uninitialized(d.texCoords_.size());
     for (auto& s : d.stored_) s = {0.0, 0.0, -1.0, StoredVt::AsRead, 0, 0};
   }
+  StoreInto(d.editedApart_);
+}
+
+// The store of this group's corners; lines whose copies are found to differ
+// go to editedApart.
+void OBJGroup::StoreInto(std::vector<uint32_t>& editedApart) {
+  OBJFile& d = *doc_;
+  using StoredVt = OBJFile::StoredVt;
   const uint16_t stamp = d.storeStamp_;
   for (uint32_t f : faces_) {
     for (uint32_t c = d.faces_[f].uvBegin; c < d.faces_[f + 1].uvBegin; ++c) {
@@ -135,7 +187,7 @@ void OBJGroup::StoreTexCoords() {
                  std::memcmp(&d.values_[s.first], &d.values_[value], sizeof(OBJVertex)) != 0) {
         // Bit for bit: -0.0 and 0.0 print differently.
         s.first = OBJFile::kEditedApart;
-        d.editedApart_.push_back(k);
+        editedApart.push_back(k);
       }
       // A value out of the double range is the one read, since every edit
       // that would move it is refused; its line keeps the text it was read

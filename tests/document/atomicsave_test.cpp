@@ -133,6 +133,32 @@ TEST_F(AtomicSaveTest, AFolderThatTakesNoNewFileIsNamed) {
   EXPECT_EQ(Contents(path), "old\n");
 }
 
+TEST_F(AtomicSaveTest, AppendsOfEverySizeArriveInOrder) {
+  // Small appends are gathered, large ones go out at once: between, around
+  // and across both, the bytes keep their order.
+  const size_t sizes[] = {1, 100, 64 << 10, 3, (64 << 10) - 1, 1 << 20, 5, (1 << 20) + 7, 1, 900'000, 200'000, 2};
+  std::string expected;
+  char next = 'a';
+  for (const size_t size : sizes) {
+    for (size_t i = 0; i < size; ++i) expected += static_cast<char>(next + i % 13);
+    next = next == 'm' ? 'a' : static_cast<char>(next + 1);
+  }
+  const std::string path = Path("out.obj");
+  const AtomicSaveResult r = AtomicSave(path, [&](FileSink& sink) {
+    size_t at = 0;
+    for (const size_t size : sizes) {
+      if (size == 1) {
+        sink.Append(expected[at]);
+      } else {
+        sink.Append(expected.data() + at, size);
+      }
+      at += size;
+    }
+  });
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_TRUE(Contents(path) == expected);
+}
+
 // This process's descriptors of files in folder, found in /proc/self/fd
 // (a replaced file shows as "NAME (deleted)").
 size_t DescriptorsInto(const std::string& folder) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -52,6 +53,80 @@ TEST(ParallelSave, GeneratedModelsSaveTheSameBytesByPieces) {
     doc.Flip();  // every vt line rewritten
     doc.StoreTexCoords();
     ExpectSameBytes(doc, std::string(c.name) + ", whole map flipped");
+  }
+}
+
+// All `vt` lines first, then groups of quads over a strip of them:
+// neighbouring groups share a column of lines, and the last group also
+// comes back to the first group's first column.
+std::string SharedStrip(int groups, int quadsPerGroup) {
+  std::string text;
+  const int columns = groups * quadsPerGroup + 1;
+  for (int c = 0; c < columns; ++c) {
+    for (int r = 0; r < 2; ++r) {
+      text += "v " + std::to_string(c) + " " + std::to_string(r) + " 0\n";
+      text += "vt " + std::to_string(c * 0.001) + " " + std::to_string(r) + "\n";
+    }
+  }
+  auto quad = [&](int c) {
+    const std::string a = std::to_string(2 * c + 1), b = std::to_string(2 * c + 2);
+    const std::string d = std::to_string(2 * c + 3), e = std::to_string(2 * c + 4);
+    text += "f " + a + "/" + a + " " + d + "/" + d + " " + e + "/" + e + " " + b + "/" + b + "\n";
+  };
+  for (int g = 0; g < groups; ++g) {
+    text += "g part" + std::to_string(g) + "\n";
+    for (int q = 0; q < quadsPerGroup; ++q) quad(g * quadsPerGroup + q);
+  }
+  quad(0);
+  return text;
+}
+
+// The store on several threads leaves the same lines to write as the store
+// in one pass, edits apart included, whether the pieces have lines of their
+// own (cut into runs stored side by side) or share them across the file.
+TEST(ParallelSave, TheStoreOnSeveralThreadsWritesTheSameBytes) {
+  std::string generated;
+  ObjGenOptions options;
+  options.targetBytes = 300'000;
+  options.seed = 7;
+  GenerateObj(options, [&](std::string_view chunk) { generated.append(chunk); });
+  const std::pair<const char*, std::string> files[] = {
+      {"pieces with lines of their own, some seams", generated},
+      {"lines shared across the file", SharedStrip(40, 50)},
+  };
+  const std::pair<const char*, std::function<void(OBJFile&)>> edits[] = {
+      {"unedited", [](OBJFile&) {}},
+      {"whole map flipped", [](OBJFile& d) { d.Flip(); }},
+      {"first group moved", [](OBJFile& d) { d.Group(0).Move(0.25, 0.0); }},
+      {"every other group moved",
+       [](OBJFile& d) {
+         for (size_t g = 0; g < d.GroupCount(); g += 2) d.Group(g).Move(0.0, 0.125);
+       }},
+  };
+  for (const auto& [fileName, text] : files) {
+    for (const auto& [editName, edit] : edits) {
+      SCOPED_TRACE(std::string(fileName) + ", " + editName);
+      OBJFile one;
+      ASSERT_TRUE(one.LoadFromBytes(text));
+      ASSERT_GT(one.GroupCount(), 10u);
+      edit(one);
+      one.StoreTexCoords(1);
+      const std::string expected = one.SaveToString(1, 0);
+      // A second store after another edit, over the records of the first.
+      one.Flip();
+      one.StoreTexCoords(1);
+      const std::string expectedAgain = one.SaveToString(1, 0);
+      for (const unsigned threads : {2u, 7u}) {
+        OBJFile many;
+        ASSERT_TRUE(many.LoadFromBytes(text));
+        edit(many);
+        many.StoreTexCoords(threads);
+        ASSERT_TRUE(many.SaveToString(1, 0) == expected) << threads << " threads";
+        many.Flip();
+        many.StoreTexCoords(threads);
+        ASSERT_TRUE(many.SaveToString(1, 0) == expectedAgain) << threads << " threads, stored again";
+      }
+    }
   }
 }
 
