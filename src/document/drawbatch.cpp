@@ -1,7 +1,8 @@
 // Drawing a large document on several threads. Where the order of drawing
 // does not change the picture (an opaque pen), the faces of each colour are
 // handed to the canvas in parts that are mapped and drawn at once on any
-// thread, one colour after the other. Otherwise the corners of every
+// thread, one colour after the other; an edge two faces share is drawn
+// whole once. Otherwise the corners of every
 // visible face are mapped to pixels in parallel into one array, in drawing
 // order, and the canvas draws that batch (in parallel where it can).
 #include "document/objfile.h"
@@ -10,7 +11,9 @@
 #include "document/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,9 @@ constexpr size_t kFacesPerRun = 8192;
 // Colours drawn one after the other, each in any order; with more changes
 // of colour than this the faces are drawn in order, by bands.
 constexpr size_t kMaxPasses = 8;
+// A group of more corners is drawn whole, so that pairing its segments
+// never needs much memory (12 bytes a corner while it runs).
+constexpr size_t kMostCornersPaired = size_t{1} << 22;
 // Parts per thread in a pass: enough to even out the threads, few enough
 // that each thread draws runs of neighbouring groups.
 constexpr size_t kPartsPerThread = 16;
@@ -70,7 +76,72 @@ class RunParts final : public OutlineParts {
   std::vector<size_t> ends_;  // one past each part's last run
 };
 
+// Bits [first, first + n) of words, n <= 64.
+uint64_t BitsAt(const uint64_t* words, size_t first, size_t n) {
+  const size_t word = first / 64;
+  const size_t shift = first % 64;
+  uint64_t bits = words[word] >> shift;
+  if (shift + n > 64) bits |= words[word + 1] << (64 - shift);
+  return n == 64 ? bits : bits & ((uint64_t{1} << n) - 1);
+}
+
 }  // namespace
+
+// Two faces of a group that share an edge name the same two values at its
+// ends, so its segment is found twice: drawn whole once, and only its first
+// pixel the other time, which the whole one leaves out when it runs the
+// other way. Values are the group's own, so both lie in one colour pass.
+void OBJFile::FindRepeatedSegments(unsigned threads) const {
+  if (repeatedLayout_ == valueLayout_) return;
+  repeatedSegments_.resize_uninitialized((cornerValue_.size() + 63) / 64);
+  std::fill(repeatedSegments_.begin(), repeatedSegments_.end(), 0);
+  std::atomic<bool> foreign{false};  // a corner naming another group's value
+  ForEachPart(groups_.size(), threads, [&](size_t gi) {
+    const OBJGroup& g = *groups_[gi];
+    size_t corners = 0;
+    for (const uint32_t f : g.faces_) corners += faces_[f + 1].uvBegin - faces_[f].uvBegin;
+    if (corners > kMostCornersPaired) return;
+    const uint32_t firstValue = g.valueBegin_;
+    const uint32_t values = g.valueEnd_ - firstValue;
+    // The segments by their lesser value (counting sort), each with its
+    // greater value and its corner.
+    std::vector<uint32_t> bucket(size_t{values} + 1, 0);
+    const auto eachSegment = [&](auto take) {
+      for (const uint32_t f : g.faces_) {
+        const uint32_t first = faces_[f].uvBegin;
+        const uint32_t end = faces_[f + 1].uvBegin;
+        for (uint32_t c = first; c < end; ++c) {
+          const uint32_t a = cornerValue_[c] - firstValue;
+          const uint32_t b = cornerValue_[c + 1 == end ? first : c + 1] - firstValue;
+          if (a >= values || b >= values) {
+            foreign.store(true, std::memory_order_relaxed);
+            return false;
+          }
+          if (a != b) take(std::min(a, b), std::max(a, b), c);
+        }
+      }
+      return true;
+    };
+    if (!eachSegment([&](uint32_t lesser, uint32_t, uint32_t) { ++bucket[lesser + 1]; })) return;
+    for (uint32_t v = 0; v < values; ++v) bucket[v + 1] += bucket[v];
+    std::vector<std::pair<uint32_t, uint32_t>> segments(bucket[values]);
+    std::vector<uint32_t> next(bucket.begin(), bucket.end() - 1);
+    eachSegment([&](uint32_t lesser, uint32_t greater, uint32_t c) { segments[next[lesser]++] = {greater, c}; });
+    for (uint32_t v = 0; v < values; ++v) {
+      const auto begin = segments.begin() + bucket[v];
+      const auto end = segments.begin() + bucket[v + 1];
+      std::sort(begin, end);
+      for (auto s = begin; s != end; ++s) {
+        if (s == begin || s[-1].first != s->first) continue;
+        std::atomic_ref<uint64_t>(repeatedSegments_[s->second / 64])
+            .fetch_or(uint64_t{1} << (s->second % 64), std::memory_order_relaxed);
+      }
+    }
+  });
+  // Not the layout this relies on: every segment is drawn whole.
+  if (foreign.load()) std::fill(repeatedSegments_.begin(), repeatedSegments_.end(), 0);
+  repeatedLayout_ = valueLayout_;
+}
 
 void OBJFile::DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned threads) const {
   std::vector<FaceRun> runs;
@@ -102,6 +173,9 @@ void OBJFile::DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned 
       }
     }
     if (passes.size() <= kMaxPasses) {
+      const std::lock_guard<std::mutex> hold(repeatedLock_);
+      FindRepeatedSegments(threads);
+      const uint64_t* repeated = repeatedSegments_.data();
       const auto emitFace = [&](uint32_t f, OutlineParts::Sink& sink) {
         const uint32_t first = faces_[f].uvBegin;
         const size_t n = faces_[f + 1].uvBegin - first;
@@ -119,7 +193,7 @@ void OBJFile::DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned 
           xy[2 * k] = map.X(v.U);
           xy[2 * k + 1] = map.Y(v.V);
         }
-        sink.Outline(xy, n);
+        sink.Outline(xy, n, n <= 64 && n > 0 ? BitsAt(repeated, first, n) : 0);
       };
       const uint32_t pen = canvas.PenColor();
       for (const Pass& pass : passes) {

@@ -42,6 +42,11 @@ void OBJFile::Clear() {
   stored_.clear();
   newVt_ = {};
   lineStarts_.clear();
+  {
+    const std::lock_guard<std::mutex> hold(repeatedLock_);
+    repeatedSegments_.clear();
+    repeatedLayout_.reset();
+  }
   RenewValueLayout();
 }
 

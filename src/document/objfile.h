@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -362,6 +363,8 @@ class OBJFile {
   // Draw's work for more than one thread: the corners are mapped to pixels
   // in parallel, then handed to the canvas as one batch.
   void DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned threads) const;
+  // Makes repeatedSegments_ fit the present layout of values.
+  void FindRepeatedSegments(unsigned threads) const;
   // A number no other arrangement of values_ in this process has had.
   void RenewValueLayout();
   std::string StoredVtText(size_t texCoord) const;
@@ -415,6 +418,16 @@ class OBJFile {
   uint16_t storeStamp_ = 0;  // of the store running or last run
   std::vector<uint32_t> editedApart_;  // the lines of this store whose copies differ
   mutable FlatArray<uint64_t> lineStarts_;  // built on first LineText
+
+  // For drawing in any order: a bit per texture corner, set where the
+  // segment from it to its face's next corner joins the same two values as
+  // a segment of another face of its group, which is drawn whole instead.
+  // Made on the first such drawing for the layout of values then
+  // (repeatedLayout_; valueLayout_ changes whenever the corners may name
+  // other values); freed by Clear. A bit for 8 corners: 1/8 byte a corner.
+  mutable std::mutex repeatedLock_;
+  mutable FlatArray<uint64_t> repeatedSegments_;
+  mutable std::optional<uint64_t> repeatedLayout_;
 
   // Infusion: the source's faces by the texts of their vertex lines.
   std::unique_ptr<PartnerIndex> partnerIndex_;

@@ -57,10 +57,13 @@ struct OutlineBatch {
 class OutlineParts {
  public:
   // Takes the outlines of a part one at a time; the points are valid during
-  // the call only.
+  // the call only. Bit i of firstPixelOnly set: the segment from point i to
+  // the next (point 0 after the last) is one that another outline of these
+  // parts draws too, in either direction, so that of its pixels only its
+  // first is needed here (where it has any).
   class Sink {
    public:
-    virtual void Outline(const int* xy, size_t points) = 0;
+    virtual void Outline(const int* xy, size_t points, uint64_t firstPixelOnly) = 0;
 
    protected:
     ~Sink() = default;
@@ -115,7 +118,7 @@ class UVCanvas {
     (void)threads;
     struct InOrder final : OutlineParts::Sink {
       explicit InOrder(UVCanvas& c) : canvas(c) {}
-      void Outline(const int* xy, size_t points) override { canvas.ClosedPolyline(xy, points); }
+      void Outline(const int* xy, size_t points, uint64_t) override { canvas.ClosedPolyline(xy, points); }
       UVCanvas& canvas;
     } sink(*this);
     for (size_t part = 0; part < parts.Count(); ++part) parts.Emit(part, sink);

@@ -297,13 +297,25 @@ inline void InsideSegment(uint32_t* bits, ptrdiff_t stride, int64_t x0, int64_t 
   Step(bits + y0 * stride + x0, run, majorStep, minorStep, 2 * minor, 2 * major, tie, plot);
 }
 
+// Whether segment i of an outline needs its first pixel only.
+inline bool FirstPixelOnly(uint64_t firstPixelOnly, size_t i) { return i < 64 && ((firstPixelOnly >> i) & 1) != 0; }
+
 // The outline's points lie inside the surface whose first row is `top`.
 template <typename Plot>
-void InsideOutline(uint32_t* bits, ptrdiff_t stride, int64_t top, const int* xy, size_t points, Plot plot) {
-  for (size_t i = 1; i < points; ++i) {
-    InsideSegment(bits, stride, xy[2 * i - 2], xy[2 * i - 1] - top, xy[2 * i], xy[2 * i + 1] - top, plot);
+void InsideOutline(uint32_t* bits, ptrdiff_t stride, int64_t top, const int* xy, size_t points,
+                   uint64_t firstPixelOnly, Plot plot) {
+  for (size_t i = 0; i < points; ++i) {
+    const size_t next = i + 1 == points ? 0 : i + 1;
+    const int64_t x0 = xy[2 * i];
+    const int64_t y0 = xy[2 * i + 1] - top;
+    const int64_t x1 = xy[2 * next];
+    const int64_t y1 = xy[2 * next + 1] - top;
+    if (FirstPixelOnly(firstPixelOnly, i)) {
+      if (x0 != x1 || y0 != y1) plot(bits + y0 * stride + x0);
+    } else {
+      InsideSegment(bits, stride, x0, y0, x1, y1, plot);
+    }
   }
-  InsideSegment(bits, stride, xy[2 * points - 2], xy[2 * points - 1] - top, xy[0], xy[1] - top, plot);
 }
 
 // A batch is drawn in bands of rows: each band draws, in order, the outlines
@@ -326,7 +338,7 @@ void Canvas::ClosedPolyline(const int* xy, size_t points) {
   if (GetSurface(surface)) Outline(surface, CurrentInk(), xy, points);
 }
 
-void Canvas::Outline(const Surface& surface, const Ink& ink, const int* xy, size_t points) {
+void Canvas::Outline(const Surface& surface, const Ink& ink, const int* xy, size_t points, uint64_t firstPixelOnly) {
   // Most outlines lie wholly inside the surface: their segments need no clipping.
   const int64_t top = surface.top;
   bool inside = true;
@@ -335,16 +347,23 @@ void Canvas::Outline(const Surface& surface, const Ink& ink, const int* xy, size
     inside = xy[2 * i] >= 0 && xy[2 * i] < surface.w && y >= 0 && y < surface.h;
   }
   if (inside) {
-    WithPlot(ink, [&](auto plot) { InsideOutline(surface.bits, surface.stride, top, xy, points, plot); });
+    WithPlot(ink,
+             [&](auto plot) { InsideOutline(surface.bits, surface.stride, top, xy, points, firstPixelOnly, plot); });
     return;
   }
   // Else segment by segment: one whose ends both lie beyond the same edge
   // has no pixel here (its pixels lie between its ends), one wholly inside
   // needs no clipping. An outline that crosses a band's edge is drawn in
   // both bands, so this keeps each band to its own share of the pixels.
-  const auto segment = [&](int x0, int y0, int x1, int y1) {
+  const auto segment = [&](int x0, int y0, int x1, int y1, bool firstOnly) {
     const int64_t top0 = int64_t{y0} - top;
     const int64_t top1 = int64_t{y1} - top;
+    if (firstOnly) {
+      if ((x0 != x1 || y0 != y1) && x0 >= 0 && x0 < surface.w && top0 >= 0 && top0 < surface.h) {
+        WithPlot(ink, [&](auto plot) { plot(surface.bits + top0 * surface.stride + x0); });
+      }
+      return;
+    }
     if ((top0 < 0 && top1 < 0) || (top0 >= surface.h && top1 >= surface.h) || (x0 < 0 && x1 < 0) ||
         (x0 >= surface.w && x1 >= surface.w)) {
       return;
@@ -356,8 +375,10 @@ void Canvas::Outline(const Surface& surface, const Ink& ink, const int* xy, size
     }
     Line(surface, ink, x0, y0, x1, y1);
   };
-  for (size_t i = 1; i < points; ++i) segment(xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
-  segment(xy[2 * points - 2], xy[2 * points - 1], xy[0], xy[1]);
+  for (size_t i = 1; i < points; ++i) {
+    segment(xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], FirstPixelOnly(firstPixelOnly, i - 1));
+  }
+  segment(xy[2 * points - 2], xy[2 * points - 1], xy[0], xy[1], FirstPixelOnly(firstPixelOnly, points - 1));
 }
 
 void Canvas::ClosedPolylines(const OutlineBatch& batch, unsigned threads) {
@@ -452,8 +473,8 @@ void Canvas::ClosedPolylinesInAnyOrder(const OutlineParts& parts, unsigned threa
   if (!GetSurface(surface)) return;
   struct Drawer final : OutlineParts::Sink {
     Drawer(const Surface& s, const Ink& i) : surface(s), ink(i) {}
-    void Outline(const int* xy, size_t points) override {
-      if (points > 0) Canvas::Outline(surface, ink, xy, points);
+    void Outline(const int* xy, size_t points, uint64_t firstPixelOnly) override {
+      if (points > 0) Canvas::Outline(surface, ink, xy, points, firstPixelOnly);
     }
     const Surface& surface;
     const Ink& ink;

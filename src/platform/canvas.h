@@ -55,7 +55,9 @@ class Canvas final : public UVCanvas {
   template <typename Draw>
   static void WithPlot(const Ink& ink, Draw draw);
   // Both draw onto the surface's rows only, in the image's coordinates.
-  static void Outline(const Surface& surface, const Ink& ink, const int* xy, size_t points);
+  // firstPixelOnly as OutlineParts::Sink takes it.
+  static void Outline(const Surface& surface, const Ink& ink, const int* xy, size_t points,
+                      uint64_t firstPixelOnly = 0);
   static void Line(const Surface& surface, const Ink& ink, int x0, int y0, int x1, int y1);
 
   QImage& target_;

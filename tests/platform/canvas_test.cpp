@@ -444,7 +444,10 @@ TEST(CanvasClosedPolylines, TwiceInXorOnBandsRestoresThePicture) {
   EXPECT_EQ(image, original);
 }
 
-// A batch's outlines handed out in parts of `size` outlines.
+// A batch's outlines handed out in parts of `size` outlines, each followed
+// by the same outline the other way round. Each segment is thus drawn
+// twice, once each way; one of the two, picked at random, is marked as
+// needing its first pixel only.
 class BatchParts final : public OutlineParts {
  public:
   BatchParts(const RandomBatch& batch, size_t size) : batch_(batch), size_(size) {}
@@ -452,8 +455,23 @@ class BatchParts final : public OutlineParts {
   void Emit(size_t part, Sink& sink) const override {
     const size_t end = std::min(batch_.starts.size() - 1, (part + 1) * size_);
     for (size_t i = part * size_; i < end; ++i) {
-      sink.Outline(batch_.xy.data() + 2 * size_t{batch_.starts[i]}, batch_.starts[i + 1] - batch_.starts[i]);
+      const size_t n = batch_.starts[i + 1] - batch_.starts[i];
+      const int* xy = batch_.xy.data() + 2 * size_t{batch_.starts[i]};
+      const uint64_t marked = i * 0x9E3779B97F4A7C15u >> 7;
+      // Segment k of the reverse runs along segment (2n - 2 - k) % n.
+      uint64_t backMarked = 0;
+      for (size_t k = 0; k < n; ++k) {
+        if (((marked >> ((2 * n - 2 - k) % n)) & 1) == 0) backMarked |= uint64_t{1} << k;
+      }
+      sink.Outline(xy, n, marked);
+      const std::vector<int> back = Reversed(xy, n);
+      sink.Outline(back.data(), n, backMarked);
     }
+  }
+  static std::vector<int> Reversed(const int* xy, size_t n) {
+    std::vector<int> back;
+    for (size_t k = n; k-- > 0;) back.insert(back.end(), {xy[2 * k], xy[2 * k + 1]});
+    return back;
   }
 
  private:
@@ -465,13 +483,17 @@ TEST(CanvasClosedPolylinesInAnyOrder, PartsOnManyThreadsDrawExactlyThePixelsOfOn
   const int w = 300, h = 200;
   const RandomBatch batch = MakeBatch(w, h, 6000, 9);
   for (Canvas::PenMode mode : {Canvas::PenMode::Copy, Canvas::PenMode::Xor}) {
+    // The reference: each outline and its reverse drawn whole, in order.
     const QImage original = NoiseImage(w, h, 3);
     QImage expected = original;
     Canvas one(expected);
     one.SetPenMode(mode);
     one.SetPenColor(0x3366CC);
     for (size_t i = 0; i + 1 < batch.starts.size(); ++i) {
-      one.ClosedPolyline(batch.xy.data() + 2 * size_t{batch.starts[i]}, batch.starts[i + 1] - batch.starts[i]);
+      const size_t n = batch.starts[i + 1] - batch.starts[i];
+      const int* xy = batch.xy.data() + 2 * size_t{batch.starts[i]};
+      one.ClosedPolyline(xy, n);
+      one.ClosedPolyline(BatchParts::Reversed(xy, n).data(), n);
     }
     for (unsigned threads : {1u, 2u, 7u, 16u}) {
       for (size_t size : {size_t{1}, size_t{37}, size_t{6000}}) {
@@ -479,8 +501,8 @@ TEST(CanvasClosedPolylinesInAnyOrder, PartsOnManyThreadsDrawExactlyThePixelsOfOn
         Canvas canvas(image);
         canvas.SetPenMode(mode);
         canvas.SetPenColor(0x3366CC);
-        // Only an opaque pen may be drawn in any order; in XOR the outlines
-        // are drawn in order instead.
+        // Only an opaque pen may be drawn in any order, with a segment drawn
+        // twice once whole; in XOR the outlines are drawn whole in order.
         EXPECT_EQ(canvas.DrawsInAnyOrder(), mode == Canvas::PenMode::Copy);
         canvas.ClosedPolylinesInAnyOrder(BatchParts(batch, size), threads);
         EXPECT_EQ(canvas.PenColor(), 0x3366CCu);

@@ -94,16 +94,36 @@ TEST(ParallelDraw, CorpusFilesLookTheSameOnAnyNumberOfThreads) {
   EXPECT_GT(drawn, 10u);
 }
 
-TEST(ParallelDraw, TheGeneratedModelLooksTheSameOnAnyNumberOfThreads) {
+std::string GeneratedModel(size_t bytes, uint64_t seed) {
   ObjGenOptions options;
-  options.targetBytes = 4'000'000;
-  options.seed = 3;
-  std::string bytes;
-  GenerateObj(options, [&](std::string_view chunk) { bytes.append(chunk); });
+  options.targetBytes = bytes;
+  options.seed = seed;
+  std::string text;
+  GenerateObj(options, [&](std::string_view chunk) { text.append(chunk); });
+  return text;
+}
+
+TEST(ParallelDraw, TheGeneratedModelLooksTheSameOnAnyNumberOfThreads) {
   OBJFile doc;
-  ASSERT_TRUE(doc.LoadFromBytes(bytes));
+  ASSERT_TRUE(doc.LoadFromBytes(GeneratedModel(4'000'000, 3)));
   ASSERT_GT(doc.GroupCount(), 30u);
   // Moved partly off the unit square, so that faces cross the edges too.
   doc.Group(0).Move(-0.4, 0.3);
   ExpectSamePictures(doc, "generated model");
+}
+
+// Drawing on many threads keeps what it learnt of the faces' shared edges;
+// a document read anew, of other faces or cut into other pieces, must not
+// be drawn by what was learnt of the old one.
+TEST(ParallelDraw, ADocumentReadAnewIsDrawnByItsOwnFaces) {
+  OBJFile doc;
+  const std::string first = GeneratedModel(1'000'000, 5);
+  ASSERT_TRUE(doc.LoadFromBytes(first));
+  QImage image(420, 300, QImage::Format_RGB32);
+  Canvas canvas(image);
+  doc.Draw(canvas, PixelRect{0, 0, 420, 300}, 15);
+  ASSERT_TRUE(doc.LoadFromBytes(GeneratedModel(1'000'000, 6)));
+  ExpectSamePictures(doc, "read anew");
+  ASSERT_TRUE(doc.LoadFromBytes(first, PieceMode::Islands));
+  ExpectSamePictures(doc, "read anew as islands");
 }
