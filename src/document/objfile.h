@@ -351,11 +351,15 @@ class OBJFile {
   template <class Sink>
   void WriteTo(Sink& sink, unsigned threads, size_t pieceBytes) const;
   template <class Sink>
-  void WriteWithNewVtLines(Sink& sink) const;
+  void WriteWithNewVtLines(Sink& sink, size_t from, size_t to) const;
   template <class Sink>
   void WriteRange(Sink& sink, size_t from, size_t to, size_t firstVt, size_t endVt) const;
-  template <class Sink>
-  void WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) const;
+  template <class Sink, class Piece>
+  void WriteInPieces(Sink& sink, unsigned threads, const std::vector<size_t>& cut, const Piece& piece) const;
+  std::vector<size_t> VtCuts(size_t pieceBytes) const;
+  std::vector<size_t> LineCuts(size_t pieceBytes) const;
+  size_t FirstVtFrom(size_t at) const;
+  size_t FirstFaceFrom(size_t at) const;
   size_t PastLineEnd(size_t begin) const;
   bool HeaderNeeded() const;
   std::vector<size_t> StoreRuns(unsigned threads) const;

@@ -258,12 +258,20 @@ void OBJFile::WriteTo(Sink& sink, unsigned threads, size_t pieceBytes) const {
     second += " for latest updates.\n";
     sink.Append(second.data(), second.size());
   }
+  const bool byPieces = threads > 1 && pieceBytes > 0;
   if (!newVt_.empty()) {
-    WriteWithNewVtLines(sink);
+    if (byPieces) {
+      WriteInPieces(sink, threads, LineCuts(pieceBytes),
+                    [&](auto& out, size_t from, size_t to) { WriteWithNewVtLines(out, from, to); });
+    } else {
+      WriteWithNewVtLines(sink, 0, size_);
+    }
     return;
   }
-  if (threads > 1 && pieceBytes > 0 && stored_.size() == texCoords_.size()) {
-    WriteInChunks(sink, threads, pieceBytes);
+  if (byPieces && stored_.size() == texCoords_.size()) {
+    WriteInPieces(sink, threads, VtCuts(pieceBytes), [&](auto& out, size_t from, size_t to) {
+      WriteRange(out, from, to, FirstVtFrom(from), FirstVtFrom(to));
+    });
     return;
   }
   WriteRange(sink, 0, size_, 0, stored_.size());
@@ -303,34 +311,70 @@ size_t OBJFile::PastLineEnd(size_t begin) const {
   return cursor;
 }
 
-// The same bytes as WriteRange over the whole file, formatted by pieces of
-// about pieceBytes on worker threads while this thread hands the finished
-// pieces to the sink in order, so that formatting and writing overlap. A
-// piece ends anywhere but inside a rewritten `vt` line (a split CR LF pair
-// comes out as one LF either way). Only a few pieces are held at a time.
-template <class Sink>
-void OBJFile::WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) const {
+// The first `vt` line starting at or after byte at.
+size_t OBJFile::FirstVtFrom(size_t at) const {
+  return static_cast<size_t>(std::lower_bound(texCoords_.begin(), texCoords_.end(), at,
+                                              [](const LineRecord& r, size_t byte) { return r.begin() < byte; }) -
+                             texCoords_.begin());
+}
+
+// The first face starting at or after byte at.
+size_t OBJFile::FirstFaceFrom(size_t at) const {
+  size_t lo = 0;
+  size_t hi = FaceCount();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (FaceBegin(mid) < at) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+// Cuts about pieceBytes apart, then the file's size, that fall inside no
+// rewritten `vt` line (a cut between CR and LF gives one LF either way).
+std::vector<size_t> OBJFile::VtCuts(size_t pieceBytes) const {
   std::vector<size_t> cut{0};
-  std::vector<size_t> vtCut{0};
   for (size_t at = pieceBytes; at < size_; at += pieceBytes) {
-    // The first line starting at or after at, then past a vt line that
-    // holds the cut.
-    size_t k = static_cast<size_t>(
-        std::lower_bound(texCoords_.begin(), texCoords_.end(), at,
-                         [](const LineRecord& r, size_t byte) { return r.begin() < byte; }) -
-        texCoords_.begin());
+    // Past a rewritten vt line that holds the cut.
+    const size_t k = FirstVtFrom(at);
     size_t c = at;
     if (k > 0 && stored_[k - 1].state != StoredVt::AsRead) c = std::max(c, PastLineEnd(texCoords_[k - 1].begin()));
     if (c <= cut.back() || c >= size_) continue;
-    while (k < texCoords_.size() && texCoords_[k].begin() < c) ++k;
     at = c;
     cut.push_back(c);
-    vtCut.push_back(k);
   }
   cut.push_back(size_);
-  vtCut.push_back(texCoords_.size());
-  const size_t pieces = cut.size() - 1;
+  return cut;
+}
 
+// Cuts about pieceBytes apart, then the file's size, each right after an
+// LF: the start of a line, whether that LF ends a line alone or after a CR.
+std::vector<size_t> OBJFile::LineCuts(size_t pieceBytes) const {
+  const char* b = bytes_.data();
+  std::vector<size_t> cut{0};
+  for (size_t at = pieceBytes; at < size_; at += pieceBytes) {
+    if (at <= cut.back()) continue;
+    const void* lf = std::memchr(b + at, '\n', size_ - at);
+    if (lf == nullptr) break;
+    const size_t c = static_cast<size_t>(static_cast<const char*>(lf) - b) + 1;
+    if (c >= size_) break;
+    at = c;
+    cut.push_back(c);
+  }
+  cut.push_back(size_);
+  return cut;
+}
+
+// The pieces [cut[i], cut[i + 1]) formatted by piece(out, from, to) on
+// worker threads while this thread hands the finished ones to the sink in
+// order, so that formatting and writing overlap: the same bytes as the
+// pieces one after the other. Only a few pieces are held at a time.
+template <class Sink, class Piece>
+void OBJFile::WriteInPieces(Sink& sink, unsigned threads, const std::vector<size_t>& cut, const Piece& piece) const {
+  const size_t pieces = cut.size() - 1;
   // Piece i is made in slot i % window, free again once piece i - window is
   // written: the slots keep their memory, so the pages are not faulted in
   // anew for every piece.
@@ -354,7 +398,7 @@ void OBJFile::WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) con
           text.clear();
           text.reserve(cut[i + 1] - cut[i] + 64);
           StringSink out(text);
-          WriteRange(out, cut[i], cut[i + 1], vtCut[i], vtCut[i + 1]);
+          piece(out, cut[i], cut[i + 1]);
         } catch (...) {
           std::lock_guard<std::mutex> lock(errorMutex);
           if (!error) error = std::current_exception();
@@ -366,13 +410,15 @@ void OBJFile::WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) con
     }
   };
   std::vector<std::thread> workers;
-  try {
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(format);
-  } catch (const std::system_error&) {
-    // A thread the system cannot start leaves its share to the others.
+  if (pieces > 1) {
+    try {
+      for (unsigned t = 1; t < threads; ++t) workers.emplace_back(format);
+    } catch (const std::system_error&) {
+      // A thread the system cannot start leaves its share to the others.
+    }
   }
   if (workers.empty()) {
-    WriteRange(sink, 0, size_, 0, stored_.size());
+    for (size_t i = 0; i < pieces; ++i) piece(sink, cut[i], cut[i + 1]);
     return;
   }
   for (size_t i = 0; i < pieces && !failed.load(); ++i) {
@@ -395,29 +441,35 @@ void OBJFile::WriteInChunks(Sink& sink, unsigned threads, size_t pieceBytes) con
   if (error) std::rethrow_exception(error);
 }
 
-// The same with the new `vt` lines of the last store, line by line: each
-// new line goes out after the line it follows, and face lines (and line
-// elements) whose texture indexes now name other positions are renumbered.
+// The bytes [from, to) of the file, from and to line starts, with the new
+// `vt` lines of the last store, line by line: each new line goes out after
+// the line it follows, and face lines (and line elements) whose texture
+// indexes now name other positions are renumbered.
 template <class Sink>
-void OBJFile::WriteWithNewVtLines(Sink& sink) const {
+void OBJFile::WriteWithNewVtLines(Sink& sink, size_t from, size_t to) const {
   const char* b = bytes_.data();
   const size_t vtCount = texCoords_.size();
   const size_t faceCount = FaceCount();
-  size_t cursor = 0;  // bytes before it are written
-  size_t vt = 0;      // texCoords_ passed
-  size_t face = 0;    // faces_ passed
-  size_t next = 0;    // the next new line
+  size_t cursor = from;                // bytes before it are written
+  size_t vt = FirstVtFrom(from);       // texCoords_ passed
+  size_t face = FirstFaceFrom(from);   // faces_ passed
+  // The next new line: the first that follows a line not passed.
+  size_t next = static_cast<size_t>(
+      std::lower_bound(newVt_.after.begin(), newVt_.after.end(), vt,
+                       [](uint32_t after, size_t passed) { return after < passed; }) -
+      newVt_.after.begin());
   std::string text;
   char vtText[kMaxVtText + 1];
-  auto search = [&](size_t from, char c) {
-    const void* hit = std::memchr(b + from, c, size_ - from);
-    return hit == nullptr ? size_ : static_cast<size_t>(static_cast<const char*>(hit) - b);
+  // Each line that starts before to ends before it.
+  auto search = [&](size_t at, char c) {
+    const void* hit = std::memchr(b + at, c, to - at);
+    return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - b);
   };
   // The next LF and CR at or after the line start, each searched for again
   // only once passed, so a file of one kind of line end costs one pass.
-  size_t nextLf = search(0, '\n');
-  size_t nextCr = search(0, '\r');
-  for (size_t begin = 0; begin < size_;) {
+  size_t nextLf = search(from, '\n');
+  size_t nextCr = search(from, '\r');
+  for (size_t begin = from; begin < to;) {
     if (nextLf < begin) nextLf = search(begin, '\n');
     if (nextCr < begin) nextCr = search(begin, '\r');
     const size_t end = nextLf < nextCr ? nextLf : nextCr;
@@ -462,8 +514,8 @@ void OBJFile::WriteWithNewVtLines(Sink& sink) const {
     }
     begin = after;
   }
-  AppendWithLfEnds(sink, b, cursor, size_, size_);
-  if (cursor < size_ && b[size_ - 1] != '\n' && b[size_ - 1] != '\r') sink.Append('\n');
+  AppendWithLfEnds(sink, b, cursor, to, size_);
+  if (to == size_ && cursor < size_ && b[size_ - 1] != '\n' && b[size_ - 1] != '\r') sink.Append('\n');
 }
 
 std::string OBJFile::SaveToString() const {

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -34,7 +39,7 @@ TEST(ParallelSave, GeneratedModelsSaveTheSameBytesByPieces) {
   for (const Case& c : cases) {
     ObjGenOptions options;
     options.targetBytes = 100'000;
-    options.seed = 5;
+    options.seed = 7;  // with a seam: two groups share vt lines
     options.crlfEvery = c.crlfEvery;
     std::string text;
     GenerateObj(options, [&](std::string_view chunk) { text.append(chunk); });
@@ -53,6 +58,13 @@ TEST(ParallelSave, GeneratedModelsSaveTheSameBytesByPieces) {
     doc.Flip();  // every vt line rewritten
     doc.StoreTexCoords();
     ExpectSameBytes(doc, std::string(c.name) + ", whole map flipped");
+    // Pieces moved away from the seams they share: new vt lines, and face
+    // lines after them renumbered.
+    for (size_t g = 0; g < doc.GroupCount(); g += 2) doc.Group(g).Move(0.0, 0.125);
+    doc.StoreTexCoords();
+    const std::string split = doc.SaveToString(1, 0);
+    ASSERT_GT(static_cast<size_t>(std::count(split.begin(), split.end(), '\n')), doc.LineCount() + 2) << c.name;
+    ExpectSameBytes(doc, std::string(c.name) + ", every other group moved");
   }
 }
 
@@ -122,6 +134,7 @@ TEST(ParallelSave, TheStoreOnSeveralThreadsWritesTheSameBytes) {
         edit(many);
         many.StoreTexCoords(threads);
         ASSERT_TRUE(many.SaveToString(1, 0) == expected) << threads << " threads";
+        ASSERT_TRUE(many.SaveToString(threads, 4093) == expected) << threads << " threads, by pieces";
         many.Flip();
         many.StoreTexCoords(threads);
         ASSERT_TRUE(many.SaveToString(1, 0) == expectedAgain) << threads << " threads, stored again";
@@ -140,9 +153,17 @@ TEST(ParallelSave, CorpusFilesSaveTheSameBytesByPieces) {
     if (!doc.Load(entry.path().string())) continue;
     doc.Flip();
     doc.StoreTexCoords();
-    const std::string expected = doc.SaveToString(1, 0);
+    std::string expected = doc.SaveToString(1, 0);
     for (const size_t piece : {size_t{61}, size_t{1} << 16}) {
       ASSERT_TRUE(doc.SaveToString(4, piece) == expected) << entry.path().filename() << ", pieces of " << piece;
+    }
+    // Every other piece moved: where pieces share lines, new ones.
+    for (size_t g = 0; g < doc.GroupCount(); g += 2) doc.Group(g).Move(0.5, 0.0);
+    doc.StoreTexCoords();
+    expected = doc.SaveToString(1, 0);
+    for (const size_t piece : {size_t{61}, size_t{1} << 16}) {
+      ASSERT_TRUE(doc.SaveToString(4, piece) == expected)
+          << entry.path().filename() << ", every other group moved, pieces of " << piece;
     }
     ++saved;
   }
@@ -158,9 +179,27 @@ TEST(ParallelSave, LargeFilesAreSavedByPiecesOnTheirOwn) {
   GenerateObj(options, [&](std::string_view chunk) { text.append(chunk); });
   OBJFile doc;
   ASSERT_TRUE(doc.LoadFromBytes(text));
+  char folder[] = "/tmp/skein_parallelsave_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/out.obj";
+  auto saved = [&] {
+    EXPECT_TRUE(doc.SaveToFile(path).Ok);
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  };
   doc.Flip();
   doc.StoreTexCoords();
-  EXPECT_TRUE(doc.SaveToString() == doc.SaveToString(1, 0));
+  const std::string flipped = doc.SaveToString(1, 0);
+  EXPECT_TRUE(doc.SaveToString() == flipped);
+  EXPECT_TRUE(saved() == flipped);
+  // Pieces moved apart: the store on every core, new vt lines by pieces.
+  for (size_t g = 0; g < doc.GroupCount(); g += 3) doc.Group(g).Move(0.0, 0.25);
+  doc.StoreTexCoords();
+  const std::string split = doc.SaveToString(1, 0);
+  EXPECT_GT(split.size(), flipped.size());
+  EXPECT_TRUE(doc.SaveToString() == split);
+  EXPECT_TRUE(saved() == split);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
