@@ -364,8 +364,10 @@ class OBJFile {
   bool HeaderNeeded() const;
   std::vector<size_t> StoreRuns(unsigned threads) const;
   void GiveEveryCornerItsOwnValue();
-  // Draw's work for more than one thread: the corners are mapped to pixels
-  // in parallel, then handed to the canvas as one batch.
+  // Draw's work for more than one thread: where the canvas may draw in any
+  // order, each colour's faces in parts that threads map and draw at once;
+  // otherwise the corners mapped to pixels in parallel, then handed to the
+  // canvas as one batch.
   void DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned threads) const;
   // Makes repeatedSegments_ fit the present layout of values.
   void FindRepeatedSegments(unsigned threads) const;
@@ -428,7 +430,7 @@ class OBJFile {
   // a segment of another face of its group, which is drawn whole instead.
   // Made on the first such drawing for the layout of values then
   // (repeatedLayout_; valueLayout_ changes whenever the corners may name
-  // other values); freed by Clear. A bit for 8 corners: 1/8 byte a corner.
+  // other values); freed by Clear. One bit a corner.
   mutable std::mutex repeatedLock_;
   mutable FlatArray<uint64_t> repeatedSegments_;
   mutable std::optional<uint64_t> repeatedLayout_;
