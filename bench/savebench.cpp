@@ -5,7 +5,8 @@
 // after a whole-map flip, which splits nothing, and after moving every n-th
 // group, which splits the lines those groups share with their neighbours.
 // The flip is also timed on one thread (formatting, then writing) and into
-// a synced file. Each row is the best of N runs, with its ratio to saving
+// a synced file, the save with new vt lines on one thread, and the store
+// step alone on every core and on one thread. Each row is the best of N runs, with its ratio to saving
 // the unedited document in the same run.
 #include "document/objfile.h"
 #include "document/parallel.h"
@@ -93,6 +94,21 @@ int main(int argc, char** argv) {
     });
     const std::string name = "every " + std::to_string(every) + "th group moved";
     print(name.c_str(), row);
+  }
+  // New vt lines on one thread, as against by pieces above.
+  LimitWorkerThreads(1);
+  print("  every 20th, one thread", Measure(path, repeat, [](OBJFile& d) {
+          for (size_t g = 0; g < d.GroupCount(); g += 20) d.Group(g).Move(0.001, 0.0);
+        }));
+  LimitWorkerThreads(0);
+  // The store step alone after a flip, on every core and on one thread.
+  OBJFile doc;
+  if (!doc.Load(path)) Fail("cannot load " + path);
+  doc.StoreTexCoords();
+  for (const unsigned threads : {WorkerThreads(), 1u}) {
+    const double seconds = bench::Best(repeat, [&] { doc.Flip(); }, [&] { doc.StoreTexCoords(threads); });
+    const std::string name = "store alone, " + std::to_string(threads) + " thread(s)";
+    print(name.c_str(), {seconds, 0});
   }
   return 0;
 }

@@ -240,6 +240,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   doc.StoreTexCoords();
   const std::string saved = doc.SaveToString();
+  // By pieces on three threads, pieces of a size the input chooses, and
+  // after a store on three threads: the same bytes.
+  CHECK(doc.SaveToString(3, 1 + which % 61) == saved, saved.size());
+  {
+    OBJFile threaded;
+    threaded.LoadFromBytes(bytes);
+    Edit(threaded, command, which);
+    threaded.StoreTexCoords(3);
+    CHECK(threaded.SaveToString() == saved, saved.size());
+  }
 
   // Only `vt` lines that faces use may have changed, and they stay `vt`
   // lines; face lines and line elements may name other `vt` lines where
