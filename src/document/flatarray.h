@@ -60,6 +60,14 @@ class FlatArray {
   void reserve(size_t n) {
     if (n > capacity_) reallocate(n);
   }
+  // Room for n elements, taken from the system only as they are written;
+  // the array is empty before and after.
+  void reserve_unbacked(size_t n) {
+    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    clear();
+    data_ = static_cast<T*>(ReserveBlock(n * sizeof(T)));
+    capacity_ = n;
+  }
   void clear() {
     FreeBlock(data_, capacity_ * sizeof(T));
     data_ = nullptr;

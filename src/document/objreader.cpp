@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <sys/resource.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -130,6 +131,37 @@ inline size_t CountWords(const char* s, size_t n) {
   }
 #endif
   return words;
+}
+
+// The first pass over a chunk: its lines and what they hold (corners: the
+// words of its face lines but their keywords, an upper bound).
+void CountLines(const char* s, size_t n, ObjReader::Chunk::Counts& k) {
+  ForEachLine(s, n, [&](const char* line, size_t len) {
+    ++k.lines;
+    switch (KindOf(line, len)) {
+      case LineKind::TexCoord:
+        ++k.texCoords;
+        break;
+      case LineKind::Vertex:
+        ++k.vertices;
+        break;
+      case LineKind::Face:
+        ++k.faces;
+        k.corners += CountWords(line, len) - 1;  // every word but the keyword is a corner
+        break;
+      default:
+        break;
+    }
+    return true;
+  });
+}
+
+void Add(ObjReader::Chunk::Counts& to, const ObjReader::Chunk::Counts& k) {
+  to.lines += k.lines;
+  to.texCoords += k.texCoords;
+  to.vertices += k.vertices;
+  to.faces += k.faces;
+  to.corners += k.corners;
 }
 
 // A `v` line; the reader and the late index of `v` lines must agree.
@@ -258,6 +290,12 @@ class ObjReader::LineParser {
 
   int64_t Lines() const { return line_; }
   size_t Vertices() const { return vertices_; }
+  // What the lines so far held; corners: those kept.
+  Chunk::Counts Read() const {
+    const Chunk::Counts& f = c_.first;
+    return {line_ - f.lines, texCoords_ - f.texCoords, vertices_ - f.vertices, static_cast<size_t>(face_) - f.faces,
+            c_.cornersKept};
+  }
 
  private:
   // A `g` or `o` line. The name is what "%1s %255s" reads: the first word
@@ -480,6 +518,7 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
     begin = end;
   }
   if (chunks.size() < 2) return ReadInOnePass(b, n);
+  if (threads == 2 && ReserveRecords(n)) return ReadOnTwoThreads(b, n, chunks);
 
   // Each pass over the bytes is half of the reading's progress.
   const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
@@ -488,34 +527,12 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
     Chunk& c = chunks[i];
     if (progress.Skip()) return;
     const ChunkProgress::Done done(progress, c.end - c.begin);
-    Chunk::Counts& k = c.counts;
-    ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) {
-      ++k.lines;
-      switch (KindOf(s, len)) {
-        case LineKind::TexCoord:
-          ++k.texCoords;
-          break;
-        case LineKind::Vertex:
-          ++k.vertices;
-          break;
-        case LineKind::Face:
-          ++k.faces;
-          k.corners += CountWords(s, len) - 1;  // every word but the keyword is a corner
-          break;
-        default:
-          break;
-      }
-      return true;
-    });
+    CountLines(b + c.begin, c.end - c.begin, c.counts);
   });
   Chunk::Counts total;
   for (Chunk& c : chunks) {
     c.first = total;
-    total.lines += c.counts.lines;
-    total.texCoords += c.counts.texCoords;
-    total.vertices += c.counts.vertices;
-    total.faces += c.counts.faces;
-    total.corners += c.counts.corners;
+    Add(total, c.counts);
   }
   // Near the limits of the document's numbers, the one pass finds where
   // exactly the file becomes too large.
@@ -545,8 +562,115 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   });
   if (tooLarge.load() || progress.Skip()) return false;
 
-  // Corners that named no `vt` line leave gaps at the ends of their
-  // chunks' ranges: the kept ones close up.
+  CloseCornerGaps(chunks, total);
+  return true;
+}
+
+// Room in the document's arrays for as many records as n bytes can hold,
+// taken from the system only as they are written; false where the address
+// space is limited or too small. A `vt` line takes at least four bytes with
+// its end, a face line three, and every corner word one and a blank before.
+bool ObjReader::ReserveRecords(size_t n) {
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit r{};
+    if (::getrlimit(resource, &r) != 0 || r.rlim_cur != RLIM_INFINITY) return false;
+  }
+  OBJFile& d = doc_;
+  try {
+    d.texCoords_.reserve_unbacked(n / 4 + 2);
+    d.faces_.reserve_unbacked(n / 3 + 2);
+    d.cornerValue_.reserve_unbacked(n / 2 + 2);
+  } catch (const std::bad_alloc&) {
+    d.texCoords_.clear();
+    d.faces_.clear();
+    d.cornerValue_.clear();
+    return false;
+  }
+  return true;
+}
+
+// Two threads, into arrays with room enough. The first reads the chunks
+// from the start on, in order, so it needs no counts: it knows where its
+// records go from those it wrote. The second counts the first's share of
+// the chunks, reads the chunks after it in order, and then takes the
+// first's chunks from the back until they meet. Only the first's share is
+// counted.
+bool ObjReader::ReadOnTwoThreads(const char* b, size_t n, std::vector<Chunk>& chunks) {
+  OBJFile& d = doc_;
+  // Counting a chunk takes about a third of the time reading it does: with
+  // this share the second thread is done first, and takes back the rest.
+  constexpr double kFirstShare = 0.62;
+  const size_t m = chunks.size();
+  size_t split = 1;
+  while (split + 1 < m && static_cast<double>(chunks[split].begin) < kFirstShare * static_cast<double>(n)) ++split;
+  std::vector<std::atomic<bool>> taken(m);
+  for (size_t i = split; i < m; ++i) taken[i].store(true, std::memory_order_relaxed);
+
+  const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
+  ChunkProgress progress(lines, n + chunks[split].begin, stopped_);
+  const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data()};
+  std::atomic<bool> tooLarge{false};
+  auto readChunk = [&](size_t i, const Chunk::Counts& first) {
+    Chunk& c = chunks[i];
+    c.first = first;
+    const ChunkProgress::Done done(progress, c.end - c.begin);
+    LineParser<PlacedOut> parser(b, c, out);
+    const bool whole =
+        ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) { return parser.Line(s, len); });
+    c.counts = parser.Read();
+    std::unordered_map<std::string, uint32_t>().swap(c.groups.index);
+    std::unordered_map<std::string, uint32_t>().swap(c.objects.index);
+    if (!whole) tooLarge.store(true);
+    return whole;
+  };
+  ForEachPart(2, 2, [&](size_t part) {
+    if (part == 0) {
+      Chunk::Counts at;
+      for (size_t i = 0; i < m && !progress.Skip() && !taken[i].exchange(true); ++i) {
+        if (!readChunk(i, at)) return;
+        Add(at, chunks[i].counts);
+      }
+      return;
+    }
+    std::vector<Chunk::Counts> firstOf(split + 1);
+    for (size_t i = 0; i < split; ++i) {
+      if (progress.Skip()) return;
+      const ChunkProgress::Done done(progress, chunks[i].end - chunks[i].begin);
+      Chunk::Counts k;
+      CountLines(b + chunks[i].begin, chunks[i].end - chunks[i].begin, k);
+      firstOf[i + 1] = firstOf[i];
+      Add(firstOf[i + 1], k);
+    }
+    Chunk::Counts at = firstOf[split];
+    for (size_t i = split; i < m && !progress.Skip(); ++i) {
+      if (!readChunk(i, at)) return;
+      Add(at, chunks[i].counts);
+    }
+    for (size_t i = split; i-- > 0 && !progress.Skip() && !taken[i].exchange(true);) {
+      if (!readChunk(i, firstOf[i])) return;
+    }
+  });
+  if (progress.Skip()) return false;
+  if (tooLarge.load()) {
+    // Near the limits of the document's numbers: the one pass finds where
+    // exactly the file becomes too large.
+    d.texCoords_.clear();
+    d.faces_.clear();
+    d.cornerValue_.clear();
+    return ReadInOnePass(b, n);
+  }
+  Chunk::Counts total;
+  for (const Chunk& c : chunks) Add(total, c.counts);
+  d.texCoords_.resize_uninitialized(total.texCoords);
+  d.faces_.resize_uninitialized(total.faces + 1);
+  CloseCornerGaps(chunks, total);
+  return true;
+}
+
+// Corners that named no `vt` line leave gaps at the ends of their chunks'
+// ranges: the kept ones close up. Then the chunks are joined in order.
+void ObjReader::CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total) {
+  OBJFile& d = doc_;
   size_t corners = 0;
   for (const Chunk& c : chunks) {
     const size_t from = c.first.corners;
@@ -565,7 +689,6 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   uint32_t group = kNone;
   uint32_t object = kNone;
   for (Chunk& c : chunks) JoinChunk(c, group, object);
-  return true;
 }
 
 void ObjReader::JoinChunk(Chunk& chunk, uint32_t& group, uint32_t& object) {

@@ -88,6 +88,9 @@ class ObjReader {
 
   bool ReadInOnePass(const char* b, size_t n);
   bool ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads);
+  bool ReserveRecords(size_t n);
+  bool ReadOnTwoThreads(const char* b, size_t n, std::vector<Chunk>& chunks);
+  void CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total);
   // The chunk's records into the document, its names, contexts and problems
   // into the reader.
   void JoinChunk(Chunk& chunk, uint32_t& group, uint32_t& object);

@@ -76,6 +76,21 @@ void* ResizeBlock(void* block, size_t old_bytes, size_t new_bytes, bool prefault
   return p;
 }
 
+void* ReserveBlock(size_t bytes) {
+  if (!IsMapped(bytes)) {
+    void* p = std::malloc(bytes == 0 ? 1 : bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
+  void* p = ::mmap(nullptr, RoundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, RoundToPages(bytes), MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
 void FreeBlock(void* block, size_t bytes) {
   if (block == nullptr) return;
   if (IsMapped(bytes)) {

@@ -11,3 +11,6 @@
 // once (one call instead of a page fault per page).
 void* ResizeBlock(void* block, size_t old_bytes, size_t new_bytes, bool prefault = false);
 void FreeBlock(void* block, size_t bytes);
+// A new block of bytes whose pages are taken only as they are written: room
+// for an array whose size is known only as a bound. Freed with FreeBlock.
+void* ReserveBlock(size_t bytes);

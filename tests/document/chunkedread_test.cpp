@@ -84,8 +84,12 @@ void ExpectSameInChunks(const std::string& bytes, const std::string& name, const
   for (const PieceMode mode : {PieceMode::Auto, PieceMode::Groups, PieceMode::Objects, PieceMode::Islands}) {
     const std::vector<std::string> onePass = Read(bytes, mode, kOnePass);
     for (const size_t chunk : chunkSizes) {
-      EXPECT_EQ(FirstDifference(onePass, Read(bytes, mode, chunk)), "")
-          << name << ", mode " << static_cast<int>(mode) << ", chunks of " << chunk << " bytes";
+      // Two threads share the chunks otherwise than more do.
+      for (const unsigned threads : {2u, 4u}) {
+        EXPECT_EQ(FirstDifference(onePass, Read(bytes, mode, chunk, threads)), "")
+            << name << ", mode " << static_cast<int>(mode) << ", chunks of " << chunk << " bytes on " << threads
+            << " threads";
+      }
     }
   }
 }

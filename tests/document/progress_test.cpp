@@ -57,7 +57,8 @@ class ProgressTest : public testing::Test {
   std::string path_;
 };
 
-// The file read in one pass, and in chunks of 16 kB on four threads.
+// The file read in one pass, and in chunks of 16 kB on four threads and on
+// two (which share them otherwise).
 struct ReadingWay {
   const char* name;
   size_t chunkFrom;
@@ -65,7 +66,8 @@ struct ReadingWay {
   unsigned threads;
   size_t leastCalls;  // reports of the reading alone
 };
-const ReadingWay kReadingWays[] = {{"one pass", SIZE_MAX, 0, 0, 100}, {"chunks", 1, 16 << 10, 4, 100}};
+const ReadingWay kReadingWays[] = {
+    {"one pass", SIZE_MAX, 0, 0, 100}, {"chunks", 1, 16 << 10, 4, 100}, {"chunks on two threads", 1, 16 << 10, 2, 100}};
 
 class ChunkedLoadScope {
  public:
@@ -99,7 +101,8 @@ TEST_F(ProgressTest, ALoadToldToStopLeavesAnEmptyDocumentAtEveryStage) {
   // Stopping at the first call, after the bytes are read, and halfway through the lines.
   for (const auto& [way, stopAt] : {std::pair{kReadingWays[0], 1}, std::pair{kReadingWays[0], 2},
                                     std::pair{kReadingWays[0], 60}, std::pair{kReadingWays[1], 60},
-                                    std::pair{kReadingWays[1], 150}}) {
+                                    std::pair{kReadingWays[1], 150}, std::pair{kReadingWays[2], 60},
+                                    std::pair{kReadingWays[2], 150}}) {
     SCOPED_TRACE(std::string(way.name) + ", stop at call " + std::to_string(stopAt));
     const ChunkedLoadScope scope(way);
     int calls = 0;
