@@ -74,7 +74,7 @@ uint64_t ProcessMemoryLimit() {
 }
 
 FileContent ReadFileContent(const std::string& path, size_t padding, uint64_t memoryLimit,
-                            const std::function<void()>& afterRead) {
+                            const std::function<void()>& afterRead, const FileFill& fill) {
   const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   const int fd = file.fd();
   if (fd < 0) return SystemFailure(errno);
@@ -121,8 +121,8 @@ FileContent ReadFileContent(const std::string& path, size_t padding, uint64_t me
   }
   if (LooksBinary(buffer.data(), size)) return Failed(FileContent::Outcome::Binary, {});
 
-  if (sized && size == probe && capacity >= kParallelFillFrom) {
-    const int failed = FillFromFile(fd, buffer.data(), capacity);
+  if (sized && size == probe && (capacity >= kParallelFillFrom || fill)) {
+    const int failed = fill ? fill(fd, buffer.data(), capacity) : FillFromFile(fd, buffer.data(), capacity);
     if (failed > 0) return SystemFailure(failed);
     if (failed < 0) return Changed();  // it ended early: it shrank
     size = capacity;

@@ -37,6 +37,9 @@ struct FileContent {
 // after the read as before, and give exactly that many bytes. A stream
 // that outgrows the limit, or the memory left to grow into, is refused as
 // too large; failing to allocate a regular file's copy throws std::bad_alloc. afterRead, when given, runs after
-// every read that got bytes (tests change the file there).
+// every read that got bytes (tests change the file there). fill, when given,
+// reads a regular file's bytes in place of FillFromFile, with the same
+// answers (a reader that goes on with them while they come in).
+using FileFill = std::function<int(int fd, char* into, size_t size)>;
 FileContent ReadFileContent(const std::string& path, size_t padding, uint64_t memoryLimit,
-                            const std::function<void()>& afterRead = {});
+                            const std::function<void()>& afterRead = {}, const FileFill& fill = {});

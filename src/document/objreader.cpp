@@ -3,6 +3,7 @@
 #include "document/objreader.h"
 
 #include "document/facecorners.h"
+#include "document/filefill.h"
 #include "document/filecontent.h"
 #include "document/namefold.h"
 #include "document/parallel.h"
@@ -11,8 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #if defined(__SSE2__)
@@ -396,29 +402,36 @@ LoadReport OBJFile::Load(const std::string& path, PieceMode mode, const Progress
   LoadReport report;
   report.Result = LoadResult::Cancelled;
   if (progress && !progress(0)) return report;
-  FileContent content = ReadFileContent(path, kPadding, ProcessMemoryLimit());
+  // On two threads the lines are read while the file comes in.
+  ObjReader reader(*this, mode, ProgressPart(progress, kReadShare, 1));
+  FileContent content = ReadFileContent(path, kPadding, ProcessMemoryLimit(), {}, [&](int fd, char* into, size_t size) {
+    return reader.ReadWhileFilling(fd, into, size);
+  });
   switch (content.Result) {
     case FileContent::Outcome::Read:
       break;
     case FileContent::Outcome::CannotOpen:
+      Clear();
       report.Result = LoadResult::CannotOpen;
       report.Error = std::move(content.Error);
       return report;
     case FileContent::Outcome::Binary:
+      Clear();
       report.Result = LoadResult::Binary;
       return report;
     case FileContent::Outcome::Refused:
+      Clear();
       report.Result = LoadResult::Refused;
       report.Error = std::move(content.Error);
       return report;
   }
   bytes_ = std::move(content.Bytes);
   size_ = content.Size;
-  if (progress && !progress(kReadShare)) {
+  if (!reader.Filled() && progress && !progress(kReadShare)) {
     Clear();
     return report;
   }
-  return ObjReader(*this, mode, ProgressPart(progress, kReadShare, 1)).Run();
+  return reader.Run();
 }
 
 LoadReport OBJFile::LoadFromBytes(std::string_view bytes, PieceMode mode) {
@@ -447,7 +460,10 @@ LoadReport ObjReader::Run() {
   if (chunkBytes == 0) chunkBytes = std::clamp(n / (size_t{4} * threads), size_t{1} << 18, size_t{8} << 20);
   const bool inChunks = n >= chunked.from.load() && threads > 1;
   threads_ = inChunks ? threads : 1;
-  const bool read = inChunks ? ReadInChunks(b, n, chunkBytes, threads) : ReadInOnePass(b, n);
+  if (filled_) threads_ = 2;
+  const bool read = filled_    ? FinishTwoThreads(b, n)
+                    : inChunks ? ReadInChunks(b, n, chunkBytes, threads)
+                               : ReadInOnePass(b, n);
   if (stopped_.load() || (read && progress_ && !progress_(kSplitShare))) {
     doc_.Clear();
     report.Result = LoadResult::Cancelled;
@@ -518,7 +534,11 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
     begin = end;
   }
   if (chunks.size() < 2) return ReadInOnePass(b, n);
-  if (threads == 2 && ReserveRecords(n)) return ReadOnTwoThreads(b, n, chunks);
+  if (threads == 2 && ReserveRecords(n)) {
+    chunks_ = std::move(chunks);
+    ReadOnTwoThreads(const_cast<char*>(b), n, chunkBytes, -1);
+    return FinishTwoThreads(b, n);
+  }
 
   // Each pass over the bytes is half of the reading's progress.
   const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
@@ -594,22 +614,40 @@ bool ObjReader::ReserveRecords(size_t n) {
 // records go from those it wrote. The second counts the first's share of
 // the chunks, reads the chunks after it in order, and then takes the
 // first's chunks from the back until they meet. Only the first's share is
-// counted.
-bool ObjReader::ReadOnTwoThreads(const char* b, size_t n, std::vector<Chunk>& chunks) {
+// counted. With a file (fd >= 0) the bytes are not there yet: the second
+// thread reads them from the file as it goes and cuts the chunks (chunks
+// has room for as many as there can be), so the first starts on a chunk as
+// soon as it is in. Returns 0, or how reading the file failed as
+// FillFromFile tells it; the chunks are kept for FinishTwoThreads.
+int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
   OBJFile& d = doc_;
-  // Counting a chunk takes about a third of the time reading it does: with
-  // this share the second thread is done first, and takes back the rest.
-  constexpr double kFirstShare = 0.62;
-  const size_t m = chunks.size();
-  size_t split = 1;
-  while (split + 1 < m && static_cast<double>(chunks[split].begin) < kFirstShare * static_cast<double>(n)) ++split;
-  std::vector<std::atomic<bool>> taken(m);
-  for (size_t i = split; i < m; ++i) taken[i].store(true, std::memory_order_relaxed);
+  std::vector<Chunk>& chunks = chunks_;
+  // Counting a chunk takes about a third of the time reading its lines
+  // does, and reading its bytes from the file a fifth: with this share the
+  // second thread is done first, and takes back the rest.
+  const double firstShare = fd >= 0 ? 0.72 : 0.62;
+  const auto splitFrom = static_cast<size_t>(firstShare * static_cast<double>(n));
+  // The first thread may take the chunks [0, open); the second makes it
+  // final (the split) once it has cut the share.
+  std::atomic<size_t> open{0};
+  std::atomic<bool> split{false};
+  std::atomic<uint32_t> told{0};  // changes whenever the two above do
+  auto tell = [&] {
+    told.fetch_add(1, std::memory_order_release);
+    told.notify_all();
+  };
+  size_t firstEnd = 0;  // the first thread's share: chunks [0, firstEnd)
+  if (fd < 0) {
+    firstEnd = 1;
+    while (firstEnd + 1 < chunks.size() && chunks[firstEnd].begin < splitFrom) ++firstEnd;
+    open.store(firstEnd);
+    split.store(true);
+  }
+  std::vector<std::atomic<bool>> taken(chunks.size());
 
   const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
-  ChunkProgress progress(lines, n + chunks[split].begin, stopped_);
+  ChunkProgress progress(lines, n, stopped_);
   const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data()};
-  std::atomic<bool> tooLarge{false};
   auto readChunk = [&](size_t i, const Chunk::Counts& first) {
     Chunk& c = chunks[i];
     c.first = first;
@@ -620,51 +658,162 @@ bool ObjReader::ReadOnTwoThreads(const char* b, size_t n, std::vector<Chunk>& ch
     c.counts = parser.Read();
     std::unordered_map<std::string, uint32_t>().swap(c.groups.index);
     std::unordered_map<std::string, uint32_t>().swap(c.objects.index);
-    if (!whole) tooLarge.store(true);
+    if (!whole) tooLarge_.store(true);
     return whole;
   };
-  ForEachPart(2, 2, [&](size_t part) {
-    if (part == 0) {
-      Chunk::Counts at;
-      for (size_t i = 0; i < m && !progress.Skip() && !taken[i].exchange(true); ++i) {
-        if (!readChunk(i, at)) return;
-        Add(at, chunks[i].counts);
+
+  auto first = [&] {
+    Chunk::Counts at;
+    for (size_t i = 0;; ++i) {
+      for (;;) {
+        const uint32_t heard = told.load(std::memory_order_acquire);
+        if (open.load(std::memory_order_acquire) > i || split.load(std::memory_order_acquire)) break;
+        told.wait(heard, std::memory_order_acquire);
       }
-      return;
-    }
-    std::vector<Chunk::Counts> firstOf(split + 1);
-    for (size_t i = 0; i < split; ++i) {
-      if (progress.Skip()) return;
-      const ChunkProgress::Done done(progress, chunks[i].end - chunks[i].begin);
-      Chunk::Counts k;
-      CountLines(b + chunks[i].begin, chunks[i].end - chunks[i].begin, k);
-      firstOf[i + 1] = firstOf[i];
-      Add(firstOf[i + 1], k);
-    }
-    Chunk::Counts at = firstOf[split];
-    for (size_t i = split; i < m && !progress.Skip(); ++i) {
+      if (open.load(std::memory_order_acquire) <= i || progress.Skip() || taken[i].exchange(true)) return;
       if (!readChunk(i, at)) return;
       Add(at, chunks[i].counts);
     }
-    for (size_t i = split; i-- > 0 && !progress.Skip() && !taken[i].exchange(true);) {
-      if (!readChunk(i, firstOf[i])) return;
+  };
+
+  // The second thread's reading of the file and cutting of the chunks.
+  size_t readTo = fd >= 0 ? 0 : n;
+  size_t cutTo = fd >= 0 ? 0 : n;
+  size_t cut = fd >= 0 ? 0 : chunks.size();
+  int failure = 0;
+  constexpr size_t kReadPiece = size_t{2} << 20;
+  auto readOn = [&](size_t want) {
+    want = std::min(want, n);
+    const size_t end = want > readTo ? std::min(n, std::max(want, readTo + kReadPiece)) : readTo;
+    while (readTo < end) {
+      const ssize_t got = ::pread(fd, b + readTo, end - readTo, static_cast<off_t>(readTo));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        failure = got == 0 ? -1 : errno;
+        return false;
+      }
+      readTo += static_cast<size_t>(got);
     }
-  });
-  if (progress.Skip()) return false;
-  if (tooLarge.load()) {
-    // Near the limits of the document's numbers: the one pass finds where
-    // exactly the file becomes too large.
+    return true;
+  };
+  // Chunk i there to read: false past the last one, or when the file failed.
+  auto have = [&](size_t i) {
+    if (i < cut) return true;
+    if (cutTo == n) return false;
+    size_t end = n;
+    if (n - cutTo > chunkBytes) {
+      for (size_t from = cutTo + chunkBytes;; from = readTo) {
+        if (!readOn(from + 1)) return false;
+        const void* lf = std::memchr(b + from, '\n', readTo - from);
+        if (lf != nullptr) {
+          end = static_cast<size_t>(static_cast<const char*>(lf) - b) + 1;
+          break;
+        }
+        if (readTo == n) break;
+      }
+    } else if (!readOn(n)) {
+      return false;
+    }
+    chunks[cut].begin = cutTo;
+    chunks[cut].end = end;
+    cutTo = end;
+    ++cut;
+    return true;
+  };
+  auto second = [&] {
+    std::vector<Chunk::Counts> firstOf(1);
+    if (fd >= 0) {
+      for (; firstEnd == 0 || cutTo < splitFrom; ++firstEnd) {
+        if (progress.Skip() || !have(firstEnd)) break;
+        open.store(firstEnd + 1, std::memory_order_release);
+        tell();
+        Chunk::Counts k;
+        CountLines(b + chunks[firstEnd].begin, chunks[firstEnd].end - chunks[firstEnd].begin, k);
+        firstOf.push_back(firstOf.back());
+        Add(firstOf.back(), k);
+      }
+      split.store(true, std::memory_order_release);
+      tell();
+    } else {
+      for (size_t i = 0; i < firstEnd && !progress.Skip(); ++i) {
+        Chunk::Counts k;
+        CountLines(b + chunks[i].begin, chunks[i].end - chunks[i].begin, k);
+        firstOf.push_back(firstOf.back());
+        Add(firstOf.back(), k);
+      }
+    }
+    if (firstOf.size() == firstEnd + 1) {
+      Chunk::Counts at = firstOf.back();
+      for (size_t i = firstEnd; !progress.Skip() && have(i) && readChunk(i, at); ++i) Add(at, chunks[i].counts);
+      for (size_t i = firstEnd; i-- > 0 && !progress.Skip() && !tooLarge_.load() && !taken[i].exchange(true);) {
+        if (!readChunk(i, firstOf[i])) break;
+      }
+    }
+    // The one pass that finds where the file becomes too large needs it all.
+    if (failure == 0 && !progress.Skip()) readOn(n);
+  };
+
+  std::exception_ptr error;
+  auto guarded = [](auto&& work, std::exception_ptr& into) {
+    try {
+      work();
+    } catch (...) {
+      into = std::current_exception();
+    }
+  };
+  std::exception_ptr firstError;
+  std::thread other;
+  try {
+    other = std::thread([&] { guarded(first, firstError); });
+  } catch (const std::system_error&) {
+  }
+  guarded(second, error);
+  if (!split.load()) {
+    split.store(true);
+    tell();
+  }
+  if (other.joinable()) {
+    other.join();
+  } else {
+    // No second thread: this one takes what is left.
+    guarded(first, firstError);
+  }
+  if (!error) error = firstError;
+  if (error) std::rethrow_exception(error);
+  chunks.resize(cut);
+  return failure;
+}
+
+// The records of ReadOnTwoThreads into the document, or the one pass where
+// a chunk found the file too large for the document's numbers.
+bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
+  OBJFile& d = doc_;
+  if (stopped_.load()) return false;
+  if (tooLarge_.load()) {
     d.texCoords_.clear();
     d.faces_.clear();
     d.cornerValue_.clear();
     return ReadInOnePass(b, n);
   }
   Chunk::Counts total;
-  for (const Chunk& c : chunks) Add(total, c.counts);
+  for (const Chunk& c : chunks_) Add(total, c.counts);
   d.texCoords_.resize_uninitialized(total.texCoords);
   d.faces_.resize_uninitialized(total.faces + 1);
-  CloseCornerGaps(chunks, total);
+  CloseCornerGaps(chunks_, total);
   return true;
+}
+
+int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
+  const unsigned threads = chunked.threads.load() != 0 ? chunked.threads.load() : WorkerThreads();
+  if (threads != 2 || n < chunked.from.load() || !ReserveRecords(n)) return FillFromFile(fd, into, n);
+  filled_ = true;
+  // Chunks of at most 2 MB, so that the two threads end together, and no
+  // more than a few thousand of them.
+  size_t chunkBytes = chunked.chunkBytes.load();
+  if (chunkBytes == 0) chunkBytes = std::clamp(n / 64, size_t{1} << 16, size_t{2} << 20);
+  chunkBytes = std::max({chunkBytes, n / 4096, size_t{1} << 12});
+  chunks_.resize(n / chunkBytes + 2);
+  return ReadOnTwoThreads(into, n, chunkBytes, fd);
 }
 
 // Corners that named no `vt` line leave gaps at the ends of their chunks'

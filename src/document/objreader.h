@@ -27,6 +27,11 @@ class ObjReader {
   ObjReader(OBJFile& doc, PieceMode mode, ProgressCallback progress = {})
       : doc_(doc), mode_(mode), progress_(std::move(progress)) {}
   LoadReport Run();
+  // Fills into[0, n) from the open file fd as FillFromFile does, and where
+  // the file is read on two threads, reads its lines meanwhile; Run then
+  // goes on from there.
+  int ReadWhileFilling(int fd, char* into, size_t n);
+  bool Filled() const { return filled_; }
 
   // The `g` groups or the `o` objects of the file, in order of first
   // appearance, each name once regardless of case.
@@ -89,7 +94,8 @@ class ObjReader {
   bool ReadInOnePass(const char* b, size_t n);
   bool ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads);
   bool ReserveRecords(size_t n);
-  bool ReadOnTwoThreads(const char* b, size_t n, std::vector<Chunk>& chunks);
+  int ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd);
+  bool FinishTwoThreads(const char* b, size_t n);
   void CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total);
   // The chunk's records into the document, its names, contexts and problems
   // into the reader.
@@ -125,6 +131,9 @@ class ObjReader {
   ProgressCallback progress_;
   std::atomic<bool> stopped_{false};
   unsigned threads_ = 1;  // for the work after the reading
+  bool filled_ = false;   // read while the file came in
+  std::atomic<bool> tooLarge_{false};
+  std::vector<Chunk> chunks_;  // of the reading on two threads
   std::vector<LoadProblem> problems_;
   std::vector<FaceProblems> faceProblems_;
 

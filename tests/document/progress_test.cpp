@@ -102,7 +102,7 @@ TEST_F(ProgressTest, ALoadToldToStopLeavesAnEmptyDocumentAtEveryStage) {
   for (const auto& [way, stopAt] : {std::pair{kReadingWays[0], 1}, std::pair{kReadingWays[0], 2},
                                     std::pair{kReadingWays[0], 60}, std::pair{kReadingWays[1], 60},
                                     std::pair{kReadingWays[1], 150}, std::pair{kReadingWays[2], 60},
-                                    std::pair{kReadingWays[2], 150}}) {
+                                    std::pair{kReadingWays[2], 110}}) {
     SCOPED_TRACE(std::string(way.name) + ", stop at call " + std::to_string(stopAt));
     const ChunkedLoadScope scope(way);
     int calls = 0;
