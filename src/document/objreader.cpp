@@ -623,9 +623,10 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
   OBJFile& d = doc_;
   std::vector<Chunk>& chunks = chunks_;
   // Counting a chunk takes about a third of the time reading its lines
-  // does, and reading its bytes from the file a fifth: with this share the
+  // does, and reading its bytes from the file (a memory bound copy, slower
+  // when the machine is busy) a quarter to a third: with this share the
   // second thread is done first, and takes back the rest.
-  const double firstShare = fd >= 0 ? 0.72 : 0.62;
+  const double firstShare = fd >= 0 ? 0.77 : 0.62;
   const auto splitFrom = static_cast<size_t>(firstShare * static_cast<double>(n));
   // The first thread may take the chunks [0, open); the second makes it
   // final (the split) once it has cut the share.
