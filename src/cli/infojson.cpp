@@ -1,9 +1,12 @@
 #include "cli/infojson.h"
 
 #include "document/objfile.h"
+#include "document/parallel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -80,38 +83,58 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
   out += '"';
 }
 
+namespace {
+
+void AppendGroupJson(std::string& out, OBJGroup& group) {
+  out += "{\"name\": ";
+  AppendJsonString(out, group.Name);
+  out += ", \"faces\": ";
+  out += std::to_string(group.FaceCount());
+  out += ", \"corners\": ";
+  out += std::to_string(group.CornerCount());
+  out += ", \"bounds\": ";
+  const UVBounds b = group.GetBounds();
+  if (!b.Valid) {
+    out += "null";
+  } else {
+    out += '[';
+    AppendJsonNumber(out, b.MinU);
+    out += ", ";
+    AppendJsonNumber(out, b.MinV);
+    out += ", ";
+    AppendJsonNumber(out, b.MaxU);
+    out += ", ";
+    AppendJsonNumber(out, b.MaxV);
+    out += ']';
+  }
+  out += '}';
+}
+
+}  // namespace
+
 std::string DocumentSummaryJson(OBJFile& doc) {
   std::string out = "{\"lines\": ";
   out += std::to_string(doc.LineCount());
   out += ", \"pieces\": ";
   AppendJsonString(out, PieceModeName(doc.Pieces()));
   out += ", \"groups\": [";
-  for (size_t g = 0; g < doc.GroupCount(); ++g) {
-    OBJGroup& group = doc.Group(g);
-    if (g > 0) out += ", ";
-    out += "{\"name\": ";
-    AppendJsonString(out, group.Name);
-    out += ", \"faces\": ";
-    out += std::to_string(group.FaceCount());
-    out += ", \"corners\": ";
-    out += std::to_string(group.CornerCount());
-    out += ", \"bounds\": ";
-    const UVBounds b = group.GetBounds();
-    if (!b.Valid) {
-      out += "null";
-    } else {
-      out += '[';
-      AppendJsonNumber(out, b.MinU);
-      out += ", ";
-      AppendJsonNumber(out, b.MinV);
-      out += ", ";
-      AppendJsonNumber(out, b.MaxU);
-      out += ", ";
-      AppendJsonNumber(out, b.MaxV);
-      out += ']';
+  // A large document's groups are summed up in parts on every thread (each
+  // group's bounds and text are its own), the parts' texts joined in order.
+  constexpr size_t kFacesForThreads = size_t{1} << 17;
+  const size_t groups = doc.GroupCount();
+  const unsigned threads = doc.FaceCount() >= kFacesForThreads ? WorkerThreads() : 1;
+  const size_t parts = std::min<size_t>(groups, size_t{threads} * 4);
+  std::vector<std::string> text(parts);
+  ForEachPart(parts, threads, [&](size_t part) {
+    for (size_t g = groups * part / parts; g < groups * (part + 1) / parts; ++g) {
+      if (g > 0) text[part] += ", ";
+      AppendGroupJson(text[part], doc.Group(g));
     }
-    out += '}';
-  }
+  });
+  size_t length = out.size() + 2;
+  for (const std::string& t : text) length += t.size();
+  out.reserve(length);
+  for (const std::string& t : text) out += t;
   out += "]}";
   return out;
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <sched.h>
 
 namespace {
 
@@ -89,6 +92,74 @@ TEST(CliInfo, NamesAreEscapedAndInvalidUtf8BytesWrittenAsCodes) {
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, "{\"lines\": 1, \"pieces\": \"groups\", \"groups\": [{\"name\": " + c.json +
                          ", \"faces\": 0, \"corners\": 0, \"bounds\": null}]}\n");
+  }
+}
+
+// The tool and what it starts run on the first `cores` of this thread's cores.
+class FirstCores {
+ public:
+  explicit FirstCores(int cores) {
+    ok_ = ::sched_getaffinity(0, sizeof saved_, &saved_) == 0 && CPU_COUNT(&saved_) >= cores;
+    if (!ok_) return;
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &fewer);
+        ++taken;
+      }
+    }
+    ok_ = ::sched_setaffinity(0, sizeof fewer, &fewer) == 0;
+  }
+  ~FirstCores() {
+    if (ok_) ::sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  FirstCores(const FirstCores&) = delete;
+  FirstCores& operator=(const FirstCores&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  cpu_set_t saved_;
+  bool ok_ = false;
+};
+
+// Large enough to be read in chunks and summed up on threads: groups that
+// come back and corners that name `vt` lines of the group before.
+TEST(CliInfo, ALargeModelIsSummedUpAlikeOnOneTwoAndEveryCore) {
+  std::string model = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  uint32_t state = 7;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % 1000u;
+  };
+  size_t vts = 0;
+  for (int g = 0; g < 600; ++g) {
+    model += "g part" + std::to_string(g % 450) + "\n";
+    for (int k = 0; k < 800; ++k) model += "vt 0." + std::to_string(next()) + " 0." + std::to_string(next()) + "\n";
+    vts += 800;
+    for (int f = 0; f < 800; ++f) {
+      model += "f";
+      for (int c = 1; c <= 3; ++c) model += " " + std::to_string(c) + "/" + std::to_string(vts - next() % std::min<size_t>(vts, 1000));
+      model += "\n";
+    }
+  }
+  ASSERT_GT(model.size(), size_t{16} << 20);
+  const TempDir dir;
+  const std::string in = dir.Write("large.obj", model);
+  auto infoOn = [&](int cores) -> std::optional<CliResult> {
+    const FirstCores limit(cores);
+    if (!limit.ok()) return std::nullopt;  // not that many cores here
+    return RunCli({in, "--info"});
+  };
+  const CliResult every = RunCli({in, "--info"});
+  ASSERT_EQ(every.Status, 0) << every.Err;
+  EXPECT_NE(every.Out.find("{\"name\": \"part449\", \"faces\": 800, \"corners\": 2400, \"bounds\": ["), std::string::npos);
+  EXPECT_NE(every.Out.find("{\"name\": \"part0\", \"faces\": 1600, \"corners\": 4800, \"bounds\": ["), std::string::npos);
+  for (const int cores : {1, 2}) {
+    const std::optional<CliResult> fewer = infoOn(cores);
+    if (!fewer) continue;
+    EXPECT_EQ(fewer->Status, 0) << cores << ": " << fewer->Err;
+    EXPECT_TRUE(fewer->Out == every.Out) << "on " << cores << " cores";
   }
 }
 
