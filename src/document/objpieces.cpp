@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
@@ -404,33 +405,124 @@ void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
     ReadValues();
     return;
   }
+  if (d.groups_.size() > 1 && PartsFor(faces, threads_, 1) > 1) {
+    AssignValuesInRuns(std::move(pieceOf));
+    ReadValues();
+    return;
+  }
   // Per `vt` line its newest value, or kNone; in the faces' memory, which
   // is done with and mostly large enough, to keep the peak of a load down.
   FlatArray<uint32_t> vtLastValue = std::move(pieceOf);
   vtLastValue.resize_uninitialized(d.texCoords_.size());
   std::fill(vtLastValue.begin(), vtLastValue.end(), kNone);
-  uint32_t values = 0;
-  for (auto& group : d.groups_) {
-    const uint32_t first = values;
-    group->valueBegin_ = first;
-    for (uint32_t f : group->faces_) {
-      for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
-        const uint32_t k = d.cornerValue_[i];
-        // A value made since this group began is the group's own.
-        if (vtLastValue[k] != kNone && vtLastValue[k] >= first) {
-          d.cornerValue_[i] = vtLastValue[k];
-          continue;
-        }
-        d.valueTexCoord_.push_back(k);
-        vtLastValue[k] = values;
-        d.cornerValue_[i] = values++;
-      }
-    }
-    group->valueEnd_ = values;
-  }
+  AssignValuesInOrder(0, d.groups_.size(), vtLastValue, d.valueTexCoord_);
   // Gone before the values take their memory.
   vtLastValue.clear();
   ReadValues();
+}
+
+// The values of the groups [from, to), numbered from 0 on: each group gets
+// one per `vt` line its corners name, in the order they first name them.
+// lastValue holds kNone for every `vt` line; made gets each value's line.
+void ObjReader::AssignValuesInOrder(size_t from, size_t to, FlatArray<uint32_t>& lastValue,
+                                    FlatArray<uint32_t>& made) {
+  OBJFile& d = doc_;
+  uint32_t values = 0;
+  for (size_t g = from; g < to; ++g) {
+    OBJGroup& group = *d.groups_[g];
+    const uint32_t first = values;
+    group.valueBegin_ = first;
+    for (uint32_t f : group.faces_) {
+      for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
+        const uint32_t k = d.cornerValue_[i];
+        // A value made since this group began is the group's own.
+        if (lastValue[k] != kNone && lastValue[k] >= first) {
+          d.cornerValue_[i] = lastValue[k];
+          continue;
+        }
+        made.push_back(k);
+        lastValue[k] = values;
+        d.cornerValue_[i] = values++;
+      }
+    }
+    group.valueEnd_ = values;
+  }
+}
+
+// Runs of about as many faces each: firstGroup[r] is run r's first group,
+// and the last entry the number of groups.
+std::vector<size_t> ObjReader::RunsOfGroups(size_t runs) const {
+  const OBJFile& d = doc_;
+  const size_t groups = d.groups_.size();
+  std::vector<size_t> firstGroup = {0};
+  size_t faces = 0;
+  for (const auto& g : d.groups_) faces += g->faces_.size();
+  size_t sum = 0;
+  for (size_t g = 0; g < groups && firstGroup.size() < runs; ++g) {
+    sum += d.groups_[g]->faces_.size();
+    if (sum * runs >= faces * firstGroup.size()) firstGroup.push_back(g + 1);
+  }
+  firstGroup.push_back(groups);
+  return firstGroup;
+}
+
+// A few threads: the groups in runs, one a thread, each run in order as one
+// thread would, numbered from 0 and with a table by `vt` line of its own
+// (a value is only ever shared within its group). Then every run's values
+// move up behind those of the runs before it.
+void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
+  OBJFile& d = doc_;
+  const size_t vtCount = d.texCoords_.size();
+  const std::vector<size_t> firstGroup = RunsOfGroups(std::min<size_t>(threads_, d.groups_.size()));
+  const size_t runs = firstGroup.size() - 1;
+  std::vector<FlatArray<uint32_t>> lastValue(runs);
+  std::vector<FlatArray<uint32_t>> made(runs);
+  lastValue[0] = std::move(scratch);
+  // No more values than corners: room enough, its pages taken as written.
+  d.valueTexCoord_.reserve_unbacked(d.cornerValue_.size());
+  ForEachPart(runs, threads_, [&](size_t r) {
+    lastValue[r].resize_uninitialized(vtCount, r > 0);
+    std::fill(lastValue[r].begin(), lastValue[r].end(), kNone);
+    AssignValuesInOrder(firstGroup[r], firstGroup[r + 1], lastValue[r], r == 0 ? d.valueTexCoord_ : made[r]);
+    lastValue[r].clear();
+  });
+  std::vector<uint32_t> offset(runs, 0);
+  size_t values = d.valueTexCoord_.size();
+  for (size_t r = 1; r < runs; ++r) {
+    offset[r] = static_cast<uint32_t>(values);
+    values += made[r].size();
+  }
+  d.valueTexCoord_.resize_uninitialized(values);
+  // In parts of each later run's groups, so that every thread has some.
+  struct Part {
+    size_t run;
+    size_t from;
+    size_t to;
+  };
+  std::vector<Part> parts;
+  for (size_t r = 1; r < runs; ++r) {
+    const size_t groups = firstGroup[r + 1] - firstGroup[r];
+    const size_t pieces = std::min<size_t>(groups, size_t{threads_} * 2);
+    for (size_t k = 0; k < pieces; ++k) {
+      parts.push_back({r, firstGroup[r] + groups * k / pieces, firstGroup[r] + groups * (k + 1) / pieces});
+    }
+  }
+  ForEachPart(parts.size(), threads_, [&](size_t k) {
+    const Part& p = parts[k];
+    const uint32_t shift = offset[p.run];
+    const uint32_t from = d.groups_[p.from]->valueBegin_;
+    const uint32_t to = d.groups_[p.to - 1]->valueEnd_;
+    std::memcpy(d.valueTexCoord_.data() + shift + from, made[p.run].data() + from, (to - from) * sizeof(uint32_t));
+    for (size_t g = p.from; g < p.to; ++g) {
+      OBJGroup& group = *d.groups_[g];
+      group.valueBegin_ += shift;
+      group.valueEnd_ += shift;
+      for (const uint32_t f : group.faces_) {
+        for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) d.cornerValue_[i] += shift;
+      }
+    }
+  });
+  d.valueTexCoord_.shrink_to_fit();
 }
 
 // The values the pass over the groups in order makes, group by group on
@@ -453,18 +545,8 @@ void ObjReader::AssignValuesOnThreads(FlatArray<uint32_t>&& scratch) {
     std::fill(place.begin() + part * kLinesPerPart, place.begin() + end, kNone);
   });
 
-  // Runs of groups with about as many faces each.
   const size_t groups = d.groups_.size();
-  const size_t parts = std::min(groups, size_t{threads_} * 8);
-  std::vector<size_t> firstGroup = {0};
-  size_t faces = 0;
-  for (const auto& g : d.groups_) faces += g->faces_.size();
-  size_t sum = 0;
-  for (size_t g = 0; g < groups && firstGroup.size() < parts; ++g) {
-    sum += d.groups_[g]->faces_.size();
-    if (sum * parts >= faces * firstGroup.size()) firstGroup.push_back(g + 1);
-  }
-  firstGroup.push_back(groups);
+  const std::vector<size_t> firstGroup = RunsOfGroups(std::min(groups, size_t{threads_} * 8));
   const size_t runs = firstGroup.size() - 1;
   auto eachCorner = [&](size_t g, auto&& corner) {
     for (const uint32_t f : d.groups_[g]->faces_) {

@@ -117,6 +117,9 @@ class ObjReader {
   void DropFacesOutsidePieces(FlatArray<uint32_t>& pieceOf);
   void MakeGroups(FlatArray<uint32_t>&& pieceOf);
   void AssignValuesOnThreads(FlatArray<uint32_t>&& scratch);
+  void AssignValuesInRuns(FlatArray<uint32_t>&& scratch);
+  void AssignValuesInOrder(size_t from, size_t to, FlatArray<uint32_t>& lastValue, FlatArray<uint32_t>& made);
+  std::vector<size_t> RunsOfGroups(size_t runs) const;
   // The coordinates of every value, read from the `vt` line it copies.
   void ReadValues();
   // The same from the numbers read with the lines, in their memory.

@@ -85,9 +85,7 @@ void* ReserveBlock(size_t bytes) {
   void* p = ::mmap(nullptr, RoundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                    -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  ::madvise(p, RoundToPages(bytes), MADV_HUGEPAGE);
-#endif
+  AskForLargePages(p, bytes);
   return p;
 }
 

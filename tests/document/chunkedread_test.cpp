@@ -182,7 +182,7 @@ TEST(ChunkedRead, FromAFileOnEveryThreadCount) {
     return Describe(doc, report);
   };
   const std::vector<std::string> onePass = load(kOnePass, 1);
-  for (const unsigned threads : {2u, 5u, 16u}) EXPECT_EQ(FirstDifference(onePass, load(1, threads)), "") << threads;
+  for (const unsigned threads : {2u, 3u, 5u, 16u}) EXPECT_EQ(FirstDifference(onePass, load(1, threads)), "") << threads;
   fs::remove(path);
 }
 
