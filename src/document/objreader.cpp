@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cerrno>
 #include <cstring>
@@ -623,9 +624,9 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
   OBJFile& d = doc_;
   std::vector<Chunk>& chunks = chunks_;
   // Counting a chunk takes about a third of the time reading its lines
-  // does, and reading its bytes from the file (a memory bound copy, slower
-  // when the machine is busy) a quarter to a third: with this share the
-  // second thread is done first, and takes back the rest.
+  // does: with this share the second thread is done first, and takes back
+  // the rest. Reading the bytes from the file too, the second stops
+  // counting where the speeds seen so far say the two end together.
   const double firstShare = fd >= 0 ? 0.77 : 0.62;
   const auto splitFrom = static_cast<size_t>(firstShare * static_cast<double>(n));
   // The first thread may take the chunks [0, open); the second makes it
@@ -638,6 +639,7 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
     told.notify_all();
   };
   size_t firstEnd = 0;  // the first thread's share: chunks [0, firstEnd)
+  std::atomic<size_t> firstRead{0};  // bytes the first thread is done with
   if (fd < 0) {
     firstEnd = 1;
     while (firstEnd + 1 < chunks.size() && chunks[firstEnd].begin < splitFrom) ++firstEnd;
@@ -674,6 +676,7 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
       if (open.load(std::memory_order_acquire) <= i || progress.Skip() || taken[i].exchange(true)) return;
       if (!readChunk(i, at)) return;
       Add(at, chunks[i].counts);
+      firstRead.fetch_add(chunks[i].end - chunks[i].begin, std::memory_order_relaxed);
     }
   };
 
@@ -683,9 +686,18 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
   size_t cut = fd >= 0 ? 0 : chunks.size();
   int failure = 0;
   constexpr size_t kReadPiece = size_t{2} << 20;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point began = Clock::now();
+  Clock::duration reading{};
   auto readOn = [&](size_t want) {
     want = std::min(want, n);
     const size_t end = want > readTo ? std::min(n, std::max(want, readTo + kReadPiece)) : readTo;
+    const Clock::time_point from = Clock::now();
+    const struct Timed {
+      Clock::duration& total;
+      Clock::time_point from;
+      ~Timed() { total += Clock::now() - from; }
+    } timed{reading, from};
     while (readTo < end) {
       const ssize_t got = ::pread(fd, b + readTo, end - readTo, static_cast<off_t>(readTo));
       if (got < 0 && errno == EINTR) continue;
@@ -721,10 +733,29 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
     ++cut;
     return true;
   };
+  // Whether the second thread, reading and reading the lines of the rest
+  // from here, is done no later than the first with its share, at the
+  // speeds seen so far (within bounds, where they say too little).
+  auto shareEnough = [&] {
+    if (cutTo < n / 2) return false;
+    if (cutTo >= n - n / 8) return true;
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    const double readSeconds = std::chrono::duration<double>(reading).count();
+    const auto parsed = static_cast<double>(firstRead.load(std::memory_order_relaxed));
+    if (parsed == 0 || seconds <= 0 || readSeconds <= 0 || static_cast<double>(cutTo) <= parsed) {
+      return cutTo >= splitFrom;
+    }
+    const double lineSpeed = parsed / seconds;  // bytes a second
+    const double readSpeed = static_cast<double>(readTo) / readSeconds;
+    const double firstLeft = (static_cast<double>(cutTo) - parsed) / lineSpeed;
+    const double secondLeft =
+        static_cast<double>(n - cutTo) / lineSpeed + static_cast<double>(n - readTo) / readSpeed;
+    return secondLeft <= firstLeft;
+  };
   auto second = [&] {
     std::vector<Chunk::Counts> firstOf(1);
     if (fd >= 0) {
-      for (; firstEnd == 0 || cutTo < splitFrom; ++firstEnd) {
+      for (; firstEnd == 0 || !shareEnough(); ++firstEnd) {
         if (progress.Skip() || !have(firstEnd)) break;
         open.store(firstEnd + 1, std::memory_order_release);
         tell();
