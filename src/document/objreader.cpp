@@ -250,7 +250,17 @@ struct ObjReader::PlacedOut {
   OBJFile::LineRecord* texCoords;
   OBJFile::FaceRecord* faces;
   uint32_t* corners;
-  void TexCoord(size_t i, uint64_t begin) { texCoords[i] = OBJFile::LineRecord::At(begin); }
+  // Where the numbers of each `vt` line go, eight bytes a line, or null;
+  // read from base, the buffer's start.
+  char* packed = nullptr;
+  const char* base = nullptr;
+  const char* bufferEnd = nullptr;
+  void TexCoord(size_t i, uint64_t begin) {
+    texCoords[i] = OBJFile::LineRecord::At(begin);
+    if (packed == nullptr) return;
+    const uint64_t numbers = vtnumbers::Pack(base + begin + 3, bufferEnd);
+    std::memcpy(packed + sizeof numbers * i, &numbers, sizeof numbers);
+  }
   void Face(size_t i, uint32_t beginLow, size_t uvBegin) { faces[i] = {beginLow, static_cast<uint32_t>(uvBegin)}; }
   void Corner(size_t i, uint32_t texCoord) { corners[i] = texCoord; }
 };
@@ -488,6 +498,7 @@ LoadReport ObjReader::Run() {
   doc_.texCoords_.shrink_to_fit();
   doc_.faces_.shrink_to_fit();
   doc_.cornerValue_.shrink_to_fit();
+  doc_.values_.shrink_to_fit();
   report.Result = LoadResult::Read;
   report.Problems = std::move(problems_);
   // Read whole: past the point of stopping.
@@ -601,10 +612,13 @@ bool ObjReader::ReserveRecords(size_t n) {
     d.texCoords_.reserve_unbacked(n / 4 + 2);
     d.faces_.reserve_unbacked(n / 3 + 2);
     d.cornerValue_.reserve_unbacked(n / 2 + 2);
+    // The `vt` numbers, two lines to a value's room, as the one pass keeps them.
+    packedNumbers_.reserve_unbacked(n / 8 + 2);
   } catch (const std::bad_alloc&) {
     d.texCoords_.clear();
     d.faces_.clear();
     d.cornerValue_.clear();
+    packedNumbers_.clear();
     return false;
   }
   return true;
@@ -650,7 +664,9 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
 
   const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
   ChunkProgress progress(lines, n, stopped_);
-  const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data()};
+  // The `vt` numbers are read with their lines, while these are in cache.
+  const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data(),
+                      reinterpret_cast<char*>(packedNumbers_.data()), b, b + n};
   auto readChunk = [&](size_t i, const Chunk::Counts& first) {
     Chunk& c = chunks[i];
     c.first = first;
@@ -825,10 +841,13 @@ bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
     d.texCoords_.clear();
     d.faces_.clear();
     d.cornerValue_.clear();
+    packedNumbers_.clear();
     return ReadInOnePass(b, n);
   }
   Chunk::Counts total;
   for (const Chunk& c : chunks_) Add(total, c.counts);
+  packedNumbers_.resize_uninitialized((total.texCoords + 1) / 2);
+  packedVt_ = true;
   d.texCoords_.resize_uninitialized(total.texCoords);
   d.faces_.resize_uninitialized(total.faces + 1);
   CloseCornerGaps(chunks_, total);
