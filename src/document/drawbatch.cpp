@@ -32,6 +32,11 @@ constexpr size_t kMostCornersPaired = size_t{1} << 22;
 // Parts per thread in a pass: enough to even out the threads, few enough
 // that each thread draws runs of neighbouring groups.
 constexpr size_t kPartsPerThread = 16;
+// Up to this many threads, each draws one part: the faces of a zone of
+// rows, so that the image's lines are mostly written by one core. Lines
+// written by several cores cost more than two threads' uneven shares;
+// more threads need the even shares.
+constexpr unsigned kMostThreadsByZones = 2;
 
 struct FaceRun {
   const FlatArray<uint32_t>* faces;  // the group's face numbers
@@ -46,14 +51,14 @@ struct Pass {
   size_t firstRun, endRun;
 };
 
-// The runs of a pass, cut into parts of whole runs; emitFace(f, sink) maps
-// face f and hands it to the sink.
+// The runs of a pass, cut into about `parts` parts of whole runs of as many
+// faces; emitFace(f, sink) maps face f and hands it to the sink.
 template <typename EmitFace>
 class RunParts final : public OutlineParts {
  public:
-  RunParts(const FaceRun* runs, size_t count, size_t faces, unsigned threads, const EmitFace& emitFace)
+  RunParts(const FaceRun* runs, size_t count, size_t faces, size_t parts, const EmitFace& emitFace)
       : runs_(runs), emitFace_(emitFace) {
-    const size_t target = std::max<size_t>(1, faces / (size_t{threads} * kPartsPerThread));
+    const size_t target = std::max<size_t>(1, (faces + parts - 1) / parts);
     size_t inPart = 0;
     for (size_t r = 0; r < count; ++r) {
       inPart += runs[r].end - runs[r].begin;
@@ -196,12 +201,31 @@ void OBJFile::DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned 
         sink.Outline(xy, n, n <= 64 && n > 0 ? BitsAt(repeated, first, n) : 0);
       };
       const uint32_t pen = canvas.PenColor();
+      const bool byZones = threads <= kMostThreadsByZones;
+      std::vector<FaceRun> zoned;
+      std::vector<std::pair<int, size_t>> rows;  // a run's first row, the run
       for (const Pass& pass : passes) {
         size_t faces = 0;
         for (size_t r = pass.firstRun; r < pass.endRun; ++r) faces += runs[r].end - runs[r].begin;
+        const FaceRun* passRuns = runs.data() + pass.firstRun;
+        const size_t count = pass.endRun - pass.firstRun;
+        if (byZones) {
+          // The runs by the row of their first corner: runs of a group lie
+          // near each other, so the parts become zones of rows.
+          rows.clear();
+          for (size_t r = pass.firstRun; r < pass.endRun; ++r) {
+            const uint32_t f = (*runs[r].faces)[runs[r].begin];
+            const bool none = faces_[f + 1].uvBegin == faces_[f].uvBegin;
+            rows.push_back({none ? 0 : map.Y(values_[cornerValue_[faces_[f].uvBegin]].V), r});
+          }
+          std::sort(rows.begin(), rows.end());
+          zoned.clear();
+          for (const auto& [row, r] : rows) zoned.push_back(runs[r]);
+          passRuns = zoned.data();
+        }
         canvas.SetPenColor(pass.color);
         canvas.ClosedPolylinesInAnyOrder(
-            RunParts(runs.data() + pass.firstRun, pass.endRun - pass.firstRun, faces, threads, emitFace), threads);
+            RunParts(passRuns, count, faces, byZones ? threads : size_t{threads} * kPartsPerThread, emitFace), threads);
       }
       canvas.SetPenColor(pen);
       // The pen ends where drawing one face after the other leaves it.
