@@ -121,8 +121,12 @@ FileContent ReadFileContent(const std::string& path, size_t padding, uint64_t me
   }
   if (LooksBinary(buffer.data(), size)) return Failed(FileContent::Outcome::Binary, {});
 
-  if (sized && size == probe && (capacity >= kParallelFillFrom || fill)) {
-    const int failed = fill ? fill(fd, buffer.data(), capacity) : FillFromFile(fd, buffer.data(), capacity);
+  int failed = kFillDeclined;
+  if (sized && size == probe && fill) failed = fill(fd, buffer.data(), capacity);
+  if (sized && size == probe && failed == kFillDeclined && capacity >= kParallelFillFrom) {
+    failed = FillFromFile(fd, buffer.data(), capacity);
+  }
+  if (failed != kFillDeclined) {
     if (failed > 0) return SystemFailure(failed);
     if (failed < 0) return Changed();  // it ended early: it shrank
     size = capacity;

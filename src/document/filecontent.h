@@ -39,7 +39,9 @@ struct FileContent {
 // too large; failing to allocate a regular file's copy throws std::bad_alloc. afterRead, when given, runs after
 // every read that got bytes (tests change the file there). fill, when given,
 // reads a regular file's bytes in place of FillFromFile, with the same
-// answers (a reader that goes on with them while they come in).
+// answers (a reader that goes on with them while they come in), or gives
+// kFillDeclined to leave the reading as it would be without it.
 using FileFill = std::function<int(int fd, char* into, size_t size)>;
+inline constexpr int kFillDeclined = -2;
 FileContent ReadFileContent(const std::string& path, size_t padding, uint64_t memoryLimit,
                             const std::function<void()>& afterRead = {}, const FileFill& fill = {});

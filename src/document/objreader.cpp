@@ -3,7 +3,6 @@
 #include "document/objreader.h"
 
 #include "document/facecorners.h"
-#include "document/filefill.h"
 #include "document/filecontent.h"
 #include "document/namefold.h"
 #include "document/parallel.h"
@@ -856,7 +855,7 @@ bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
 
 int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
   const unsigned threads = chunked.threads.load() != 0 ? chunked.threads.load() : WorkerThreads();
-  if (threads != 2 || n < chunked.from.load() || !ReserveRecords(n)) return FillFromFile(fd, into, n);
+  if (threads != 2 || n < chunked.from.load() || !ReserveRecords(n)) return kFillDeclined;
   filled_ = true;
   // Chunks of at most 2 MB, so that the two threads end together, and no
   // more than a few thousand of them.
