@@ -1,0 +1,135 @@
+// An array's block is given back exactly as it was taken: freeing, shrinking
+// or growing a large array never touches the mapping that lies right behind
+// it. The reader reserves its record arrays at once, next to each other, so
+// a block that gave back more than its own pages would unmap the start of
+// its neighbour.
+#include "document/flatarray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/mman.h>
+
+#ifndef MAP_FIXED_NOREPLACE
+#define MAP_FIXED_NOREPLACE 0x100000
+#endif
+
+namespace {
+
+// Under AddressSanitizer large blocks come from its allocator instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBlocksAreMapped = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kBlocksAreMapped = false;
+#else
+constexpr bool kBlocksAreMapped = true;
+#endif
+#else
+constexpr bool kBlocksAreMapped = true;
+#endif
+
+constexpr size_t kPage = 4096;
+
+struct Range {
+  uintptr_t begin = 0, end = 0;
+};
+
+// The mapping of this process that holds address a, as /proc/self/maps lists it.
+std::optional<Range> MappingAt(uintptr_t a) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    Range r;
+    if (std::sscanf(line.c_str(), "%lx-%lx", &r.begin, &r.end) == 2 && r.begin <= a && a < r.end) return r;
+  }
+  return std::nullopt;
+}
+
+// A page that must outlive the array: the mapping right behind the array's
+// own, or a page mapped there for the test (marked, so that it is known
+// again). Empty where neither can be had.
+class PageBehind {
+ public:
+  explicit PageBehind(const void* block) {
+    const std::optional<Range> own = MappingAt(reinterpret_cast<uintptr_t>(block));
+    if (!own) return;
+    at_ = own->end;
+    if (MappingAt(at_)) return;  // a neighbour already lives there
+    void* p = ::mmap(reinterpret_cast<void*>(at_), kPage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (p == MAP_FAILED) {
+      at_ = 0;
+      return;
+    }
+    if (reinterpret_cast<uintptr_t>(p) != at_) {  // taken as a hint only
+      ::munmap(p, kPage);
+      at_ = 0;
+      return;
+    }
+    mine_ = true;
+    std::memset(p, 0x5A, kPage);
+  }
+  ~PageBehind() {
+    if (mine_ && MappingAt(at_)) ::munmap(reinterpret_cast<void*>(at_), kPage);
+  }
+  PageBehind(const PageBehind&) = delete;
+  PageBehind& operator=(const PageBehind&) = delete;
+
+  bool Usable() const { return at_ != 0; }
+  // Still mapped, and still holding its mark if it is the test's own.
+  bool Intact() const {
+    if (!MappingAt(at_)) return false;
+    return !mine_ || reinterpret_cast<const unsigned char*>(at_)[kPage - 1] == 0x5A;
+  }
+
+ private:
+  uintptr_t at_ = 0;
+  bool mine_ = false;
+};
+
+struct Sixteen {
+  uint64_t a, b;
+};
+
+template <class T>
+void ExpectOwnPagesOnly(const char* type) {
+  // Past 4 MiB, and no whole number of 2 MiB.
+  for (const size_t bytes : {(size_t{5} << 20) + 24, (size_t{9} << 20) + 12'345 * 16}) {
+    const size_t n = bytes / sizeof(T);
+    for (const char* way : {"freed", "shrunk, then freed", "grown past its room, then freed"}) {
+      SCOPED_TRACE(std::string(type) + ", " + std::to_string(n) + " elements, " + way);
+      FlatArray<T> array;
+      array.reserve_unbacked(n);
+      const PageBehind behind(array.data());
+      if (!behind.Usable()) continue;
+      array.resize_uninitialized(n / 2);
+      std::memset(array.data(), 1, array.size() * sizeof(T));
+      if (way[0] == 's') {
+        array.resize_uninitialized(n / 3);
+        array.shrink_to_fit();
+        EXPECT_TRUE(behind.Intact());
+      } else if (way[0] == 'g') {
+        ASSERT_NO_THROW(array.resize_uninitialized(2 * n));
+        std::memset(array.data() + n / 2, 2, (2 * n - n / 2) * sizeof(T));
+        EXPECT_TRUE(behind.Intact());
+      }
+      array.clear();
+      EXPECT_TRUE(behind.Intact());
+    }
+  }
+}
+
+}  // namespace
+
+TEST(PageBlock, AReservedArrayGivesBackOnlyItsOwnPages) {
+  if (!kBlocksAreMapped) GTEST_SKIP() << "blocks come from the sanitizer's allocator";
+  ExpectOwnPagesOnly<uint64_t>("8-byte records");
+  ExpectOwnPagesOnly<Sixteen>("16-byte records");
+}
