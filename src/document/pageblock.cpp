@@ -1,5 +1,6 @@
 #include "document/pageblock.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,25 +25,79 @@ constexpr size_t kPage = 4096;
 
 inline bool IsMapped(size_t bytes) { return kMapLargeBlocks && bytes >= kMapFrom; }
 
-// From this size on, a block that grows (an array filled as a file is read)
-// takes large pages too: a fault of a small page costs microseconds here,
-// and the one large page left partly used at its end is little beside it.
+// From this size on, a block takes large pages (2 MiB): a fault of a small
+// page costs microseconds here. Such a block starts at a multiple of 2 MiB
+// and its pages are counted in 2 MiB, so that every large page it touches
+// lies whole inside it, also at the end where it grows; the one large page
+// left partly used at its end is little beside the faults it saves.
 constexpr size_t kLargePagesFrom = size_t{4} << 20;
+constexpr size_t kLargePage = size_t{2} << 20;
 
 inline size_t RoundToPages(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
 
-// Large pages: one fault per 2 MiB instead of one per 4 KiB.
-void AskForLargePages([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) {
+// The bytes mapped for a block of this size.
+inline size_t MappedSize(size_t bytes) {
+  return bytes >= kLargePagesFrom ? (bytes + kLargePage - 1) & ~(kLargePage - 1) : RoundToPages(bytes);
+}
+
+void AskForLargePages([[maybe_unused]] void* p, [[maybe_unused]] size_t size) {
 #ifdef MADV_HUGEPAGE
-  ::madvise(p, RoundToPages(bytes), MADV_HUGEPAGE);
+  ::madvise(p, size, MADV_HUGEPAGE);
 #endif
 }
 
-void* MapPages(size_t bytes, bool prefault) {
-  void* p = ::mmap(nullptr, RoundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+void* MapAnywhere(size_t size, int flags = 0) {
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  // A block filled at once, or a large one.
-  if (prefault || bytes >= kLargePagesFrom) AskForLargePages(p, bytes);
+  return p;
+}
+
+// size bytes from a multiple of 2 MiB on, or null when the address space
+// has no room for the 2 MiB more that this asks for at first: the caller
+// then takes pages anywhere, as a process under a limit could before.
+void* MapAligned(size_t size, int flags = 0) {
+  void* p = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  char* raw = static_cast<char*>(p);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+  char* aligned = raw + (((at + kLargePage - 1) & ~(kLargePage - 1)) - at);
+  if (aligned != raw) ::munmap(raw, static_cast<size_t>(aligned - raw));
+  char* end = raw + size + kLargePage;
+  if (aligned + size != end) ::munmap(aligned + size, static_cast<size_t>(end - (aligned + size)));
+  return aligned;
+}
+
+void* MapPages(size_t bytes, bool prefault) {
+  const size_t size = MappedSize(bytes);
+  if (bytes < kLargePagesFrom) {
+    void* p = MapAnywhere(size);
+    // A block filled at once.
+    if (prefault) AskForLargePages(p, size);
+    return p;
+  }
+  void* p = MapAligned(size);
+  if (p == nullptr) p = MapAnywhere(size);
+  AskForLargePages(p, size);
+  return p;
+}
+
+// A large block grows in place, or its pages move to a fresh range that
+// starts at a multiple of 2 MiB (where the address space holds both at
+// once; else wherever the kernel finds room); the advice moves with them.
+void* GrowLarge(void* block, size_t old_bytes, size_t new_bytes) {
+  const size_t oldSize = MappedSize(old_bytes);
+  const size_t newSize = MappedSize(new_bytes);
+  void* p = ::mremap(block, oldSize, newSize, 0);
+  if (p == MAP_FAILED) {
+    void* target = MapAligned(newSize);
+    if (target != nullptr) {
+      p = ::mremap(block, oldSize, newSize, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+      if (p == MAP_FAILED) ::munmap(target, newSize);
+    }
+  }
+  if (p == MAP_FAILED) p = ::mremap(block, oldSize, newSize, MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  if (old_bytes < kLargePagesFrom) AskForLargePages(p, newSize);
   return p;
 }
 
@@ -56,7 +111,7 @@ void* ResizeBlock(void* block, size_t old_bytes, size_t new_bytes, bool prefault
       void* small = std::malloc(new_bytes == 0 ? 1 : new_bytes);
       if (small == nullptr) throw std::bad_alloc();
       std::memcpy(small, block, new_bytes);
-      ::munmap(block, RoundToPages(old_bytes));
+      ::munmap(block, MappedSize(old_bytes));
       return small;
     }
     void* p = std::realloc(block, new_bytes == 0 ? 1 : new_bytes);
@@ -69,10 +124,12 @@ void* ResizeBlock(void* block, size_t old_bytes, size_t new_bytes, bool prefault
     std::free(block);
     return p;
   }
-  void* p = ::mremap(block, RoundToPages(old_bytes), RoundToPages(new_bytes), MREMAP_MAYMOVE);
+  const size_t oldSize = MappedSize(old_bytes);
+  const size_t newSize = MappedSize(new_bytes);
+  if (newSize == oldSize) return block;
+  if (new_bytes >= kLargePagesFrom && newSize > oldSize) return GrowLarge(block, old_bytes, new_bytes);
+  void* p = ::mremap(block, oldSize, newSize, MREMAP_MAYMOVE);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  // The advice moves with the pages; a block that grew large asks now.
-  if (old_bytes < kLargePagesFrom && new_bytes >= kLargePagesFrom) AskForLargePages(p, new_bytes);
   return p;
 }
 
@@ -82,17 +139,19 @@ void* ReserveBlock(size_t bytes) {
     if (p == nullptr) throw std::bad_alloc();
     return p;
   }
-  void* p = ::mmap(nullptr, RoundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                   -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  AskForLargePages(p, bytes);
+  // Laid out as MapPages lays out a block of this size, which is what
+  // ResizeBlock and FreeBlock take it for.
+  const size_t size = MappedSize(bytes);
+  void* p = bytes >= kLargePagesFrom ? MapAligned(size, MAP_NORESERVE) : nullptr;
+  if (p == nullptr) p = MapAnywhere(size, MAP_NORESERVE);
+  AskForLargePages(p, size);
   return p;
 }
 
 void FreeBlock(void* block, size_t bytes) {
   if (block == nullptr) return;
   if (IsMapped(bytes)) {
-    ::munmap(block, RoundToPages(bytes));
+    ::munmap(block, MappedSize(bytes));
   } else {
     std::free(block);
   }
