@@ -428,22 +428,31 @@ void ObjReader::AssignValuesInOrder(size_t from, size_t to, FlatArray<uint32_t>&
                                     FlatArray<uint32_t>& made) {
   OBJFile& d = doc_;
   uint32_t values = 0;
+  uint32_t* corner = d.cornerValue_.data();
   for (size_t g = from; g < to; ++g) {
     OBJGroup& group = *d.groups_[g];
     const uint32_t first = values;
     group.valueBegin_ = first;
-    for (uint32_t f : group.faces_) {
-      for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) {
-        const uint32_t k = d.cornerValue_[i];
+    const uint32_t* face = group.faces_.begin();
+    const uint32_t* facesEnd = group.faces_.end();
+    while (face != facesEnd) {
+      // A run of faces that follow each other in the file has its corners
+      // side by side.
+      const uint32_t* runEnd = face + 1;
+      while (runEnd != facesEnd && *runEnd == runEnd[-1] + 1) ++runEnd;
+      const uint32_t end = d.faces_[runEnd[-1] + 1].uvBegin;
+      for (uint32_t i = d.faces_[*face].uvBegin; i < end; ++i) {
+        const uint32_t k = corner[i];
         // A value made since this group began is the group's own.
         if (lastValue[k] != kNone && lastValue[k] >= first) {
-          d.cornerValue_[i] = lastValue[k];
+          corner[i] = lastValue[k];
           continue;
         }
         made.push_back(k);
         lastValue[k] = values;
-        d.cornerValue_[i] = values++;
+        corner[i] = values++;
       }
+      face = runEnd;
     }
     group.valueEnd_ = values;
   }
