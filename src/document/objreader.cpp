@@ -513,6 +513,10 @@ bool ObjReader::ReadInOnePass(const char* b, size_t n) {
   // On one thread the `vt` numbers are read here, while their line is in
   // cache; on several, the values are read on all of them afterwards.
   packedVt_ = threads_ == 1;
+  // A large file on one thread: room for its records from the start, in
+  // large pages, instead of arrays that fault in small pages and move as
+  // they grow.
+  if (packedVt_ && n >= kChunkedLoadFrom) ReserveRecords(n);
   LineParser<AppendOut> parser(b, chunk, AppendOut{d, packedVt_ ? &packedNumbers_ : nullptr, b + n});
   const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
   ProgressTicker ticker(lines, n);
