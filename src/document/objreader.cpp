@@ -743,6 +743,10 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
         }
         if (readTo == n) break;
       }
+      // The first thread's block reads may look up to kPadding bytes past
+      // the chunk's end: those bytes are read in before the chunk is handed
+      // over, so that no read of the file writes them meanwhile.
+      if (!readOn(std::min(n, end + kPadding))) return false;
     } else if (!readOn(n)) {
       return false;
     }
