@@ -1,5 +1,6 @@
 #include "document/atomicsave.h"
 
+#include "document/specialfile.h"
 #include "document/tempfileguard.h"
 
 #include <atomic>
@@ -227,7 +228,7 @@ AtomicSaveResult AtomicSave(const std::string& requested, const std::function<vo
   struct stat old {};
   const bool exists = ::stat(requested.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return Failure(EISDIR);
-  if (exists && !S_ISREG(old.st_mode)) return {false, "not a regular file", EINVAL};
+  if (exists && !S_ISREG(old.st_mode)) return {false, kNotRegularFile, EINVAL};
 
   std::string path = requested;
   if (!ResolveLinks(path)) return Failure(errno);
