@@ -8,22 +8,10 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMapLargeBlocks = false;  // keep every block visible to the sanitizer
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMapLargeBlocks = false;
-#else
-constexpr bool kMapLargeBlocks = true;
-#endif
-#else
-constexpr bool kMapLargeBlocks = true;
-#endif
-
 constexpr size_t kMapFrom = size_t{1} << 20;  // bytes
 constexpr size_t kPage = 4096;
 
-inline bool IsMapped(size_t bytes) { return kMapLargeBlocks && bytes >= kMapFrom; }
+inline bool IsMapped(size_t bytes) { return kLargeBlocksAreMapped && bytes >= kMapFrom; }
 
 // From this size on, a block takes large pages (2 MiB): a fault of a small
 // page costs microseconds here. Such a block starts at a multiple of 2 MiB

@@ -5,6 +5,20 @@
 
 #include <cstddef>
 
+// Large blocks are mapped pages, except under the address sanitizer, which
+// must see every block and so gets them all from its own allocator.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kLargeBlocksAreMapped = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kLargeBlocksAreMapped = false;
+#else
+inline constexpr bool kLargeBlocksAreMapped = true;
+#endif
+#else
+inline constexpr bool kLargeBlocksAreMapped = true;
+#endif
+
 // Gives a block of new_bytes holding the first min(old, new) bytes of the old
 // block (which may be null); throws std::bad_alloc when out of memory.
 // prefault asks for every page up front, for a block that will be filled at

@@ -2,6 +2,7 @@
 // from malloc, mapped pages, large pages in 2 MiB steps, grown in place or
 // moved, shrunk back across each of those sizes, several side by side.
 #include "document/flatarray.h"
+#include "document/pageblock.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,7 @@ TEST(FlatArray, ValuesSurviveGrowingAndShrinkingAcrossEveryKindOfBlock) {
   }
   // Every page mapped on the way is given back (but under the address
   // sanitizer, whose blocks come from its own heap and are kept a while).
-#if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LE(VmSizeKb() - mappedBefore, 1024);
-#else
-  (void)mappedBefore;
-#endif
+  if (kLargeBlocksAreMapped) {
+    EXPECT_LE(VmSizeKb() - mappedBefore, 1024);
+  }
 }

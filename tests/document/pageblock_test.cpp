@@ -4,6 +4,7 @@
 // a block that gave back more than its own pages would unmap the start of
 // its neighbour.
 #include "document/flatarray.h"
+#include "document/pageblock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,6 @@
 #endif
 
 namespace {
-
-// Under AddressSanitizer large blocks come from its allocator instead.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kBlocksAreMapped = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kBlocksAreMapped = false;
-#else
-constexpr bool kBlocksAreMapped = true;
-#endif
-#else
-constexpr bool kBlocksAreMapped = true;
-#endif
 
 constexpr size_t kPage = 4096;
 
@@ -129,7 +117,7 @@ void ExpectOwnPagesOnly(const char* type) {
 }  // namespace
 
 TEST(PageBlock, AReservedArrayGivesBackOnlyItsOwnPages) {
-  if (!kBlocksAreMapped) GTEST_SKIP() << "blocks come from the sanitizer's allocator";
+  if (!kLargeBlocksAreMapped) GTEST_SKIP() << "blocks come from the sanitizer's allocator";
   ExpectOwnPagesOnly<uint64_t>("8-byte records");
   ExpectOwnPagesOnly<Sixteen>("16-byte records");
 }
