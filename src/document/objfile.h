@@ -135,8 +135,6 @@ class OBJGroup {
   void Draw(UVCanvas& canvas, const ViewTransform& view) const;
   void Draw(UVCanvas& canvas, const PixelRect& rect) const { Draw(canvas, ViewTransform::Fit(rect)); }
 
-  void StoreTexCoords();
-
  private:
   friend class OBJFile;
   void StoreInto(std::vector<uint32_t>& editedApart);

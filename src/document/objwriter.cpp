@@ -156,16 +156,6 @@ std::vector<size_t> OBJFile::StoreRuns(unsigned threads) const {
   return DisjointRuns(spans, std::max<size_t>(1, total / (size_t{threads} * 4)));
 }
 
-void OBJGroup::StoreTexCoords() {
-  OBJFile& d = *doc_;
-  using StoredVt = OBJFile::StoredVt;
-  if (d.stored_.empty() && !d.texCoords_.empty()) {
-    d.stored_.resize_uninitialized(d.texCoords_.size());
-    for (auto& s : d.stored_) s = {0.0, 0.0, -1.0, StoredVt::AsRead, 0, 0};
-  }
-  StoreInto(d.editedApart_);
-}
-
 // The store of this group's corners; lines whose copies are found to differ
 // go to editedApart.
 void OBJGroup::StoreInto(std::vector<uint32_t>& editedApart) {
