@@ -103,9 +103,7 @@ void OBJFile::FindRepeatedSegments(unsigned threads) const {
   std::atomic<bool> foreign{false};  // a corner naming another group's value
   ForEachPart(groups_.size(), threads, [&](size_t gi) {
     const OBJGroup& g = *groups_[gi];
-    size_t corners = 0;
-    for (const uint32_t f : g.faces_) corners += faces_[f + 1].uvBegin - faces_[f].uvBegin;
-    if (corners > kMostCornersPaired) return;
+    if (g.CornerCount() > kMostCornersPaired) return;
     const uint32_t firstValue = g.valueBegin_;
     const uint32_t values = g.valueEnd_ - firstValue;
     // The segments by their lesser value (counting sort), each with its
