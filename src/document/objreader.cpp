@@ -534,6 +534,20 @@ bool ObjReader::ReadInOnePass(const char* b, size_t n) {
   return true;
 }
 
+// The lines of chunk c into their places; returns what they held. A chunk
+// that finds the file too large for the document's numbers sets tooLarge_.
+// Joining needs the chunk's names alone: its lookup tables go now, on the
+// thread that read it, rather than one by one at the join.
+ObjReader::Chunk::Counts ObjReader::ReadChunkLines(const char* b, Chunk& c, const PlacedOut& out) {
+  LineParser<PlacedOut> parser(b, c, out);
+  if (!ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) { return parser.Line(s, len); })) {
+    tooLarge_.store(true);
+  }
+  std::unordered_map<std::string, uint32_t>().swap(c.groups.index);
+  std::unordered_map<std::string, uint32_t>().swap(c.objects.index);
+  return parser.Read();
+}
+
 bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads) {
   // Chunks end behind an LF, which always ends a line (alone or after a CR).
   std::vector<Chunk> chunks;
@@ -580,22 +594,14 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   d.faces_.resize_uninitialized(total.faces + 1, true);
   d.cornerValue_.resize_uninitialized(total.corners, true);
   const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data()};
-  std::atomic<bool> tooLarge{false};
   if (progress.Skip()) return false;
   ForEachPart(chunks.size(), threads, [&](size_t i) {
     Chunk& c = chunks[i];
     if (progress.Skip()) return;
     const ChunkProgress::Done done(progress, c.end - c.begin);
-    LineParser<PlacedOut> parser(b, c, out);
-    if (!ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) { return parser.Line(s, len); })) {
-      tooLarge.store(true);
-    }
-    // Joining needs the names alone: the lookup tables go now, on every
-    // thread, rather than one by one at the join.
-    std::unordered_map<std::string, uint32_t>().swap(c.groups.index);
-    std::unordered_map<std::string, uint32_t>().swap(c.objects.index);
+    ReadChunkLines(b, c, out);
   });
-  if (tooLarge.load() || progress.Skip()) return false;
+  if (tooLarge_.load() || progress.Skip()) return false;
 
   CloseCornerGaps(chunks, total);
   return true;
@@ -674,14 +680,8 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
     Chunk& c = chunks[i];
     c.first = first;
     const ChunkProgress::Done done(progress, c.end - c.begin);
-    LineParser<PlacedOut> parser(b, c, out);
-    const bool whole =
-        ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) { return parser.Line(s, len); });
-    c.counts = parser.Read();
-    std::unordered_map<std::string, uint32_t>().swap(c.groups.index);
-    std::unordered_map<std::string, uint32_t>().swap(c.objects.index);
-    if (!whole) tooLarge_.store(true);
-    return whole;
+    c.counts = ReadChunkLines(b, c, out);
+    return !tooLarge_.load();
   };
 
   auto first = [&] {

@@ -92,6 +92,7 @@ class ObjReader {
   class LineParser;
 
   bool ReadInOnePass(const char* b, size_t n);
+  Chunk::Counts ReadChunkLines(const char* b, Chunk& c, const PlacedOut& out);
   bool ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads);
   bool ReserveRecords(size_t n);
   int ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd);
