@@ -55,16 +55,16 @@ void* MapAligned(size_t size, int flags = 0) {
   return aligned;
 }
 
-void* MapPages(size_t bytes, bool prefault) {
+void* MapPages(size_t bytes, bool prefault, int flags = 0) {
   const size_t size = MappedSize(bytes);
   if (bytes < kLargePagesFrom) {
-    void* p = MapAnywhere(size);
+    void* p = MapAnywhere(size, flags);
     // A block filled at once.
     if (prefault) AskForLargePages(p, size);
     return p;
   }
-  void* p = MapAligned(size);
-  if (p == nullptr) p = MapAnywhere(size);
+  void* p = MapAligned(size, flags);
+  if (p == nullptr) p = MapAnywhere(size, flags);
   AskForLargePages(p, size);
   return p;
 }
@@ -122,18 +122,11 @@ void* ResizeBlock(void* block, size_t old_bytes, size_t new_bytes, bool prefault
 }
 
 void* ReserveBlock(size_t bytes) {
-  if (!IsMapped(bytes)) {
-    void* p = std::malloc(bytes == 0 ? 1 : bytes);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-  }
-  // Laid out as MapPages lays out a block of this size, which is what
-  // ResizeBlock and FreeBlock take it for.
-  const size_t size = MappedSize(bytes);
-  void* p = bytes >= kLargePagesFrom ? MapAligned(size, MAP_NORESERVE) : nullptr;
-  if (p == nullptr) p = MapAnywhere(size, MAP_NORESERVE);
-  AskForLargePages(p, size);
-  return p;
+  // Laid out as any block of this size, which is what ResizeBlock and
+  // FreeBlock take it for; large pages asked for even where small, as the
+  // room is meant to be filled.
+  if (!IsMapped(bytes)) return ResizeBlock(nullptr, 0, bytes);
+  return MapPages(bytes, true, MAP_NORESERVE);
 }
 
 void FreeBlock(void* block, size_t bytes) {
