@@ -112,11 +112,6 @@ std::string TempDir::Write(std::string_view name, std::string_view bytes) const 
   return path;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::vector<std::string> SplitLines(std::string_view text) {

@@ -2,6 +2,8 @@
 // folder of its own.
 #pragma once
 
+#include "support/readfile.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +50,6 @@ class TempDir {
   std::string root_;
 };
 
-std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
 // The text cut at LF, without the LFs; a final LF adds no empty line.

@@ -3,6 +3,7 @@
 // that takes no new file is named in the message.
 #include "document/atomicsave.h"
 #include "document/tempfileguard.h"
+#include "support/readfile.h"
 #include "support/savefaults.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,6 @@ AtomicSaveResult SaveText(const std::string& path, const std::string& text) {
   return AtomicSave(path, [&](FileSink& sink) { sink.Append(text.data(), text.size()); });
 }
 
-std::string Contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST_F(AtomicSaveTest, ATargetThatIsNotARegularFileIsRefusedAndStays) {
   struct Case {
     const char* name;
@@ -103,7 +99,7 @@ TEST_F(AtomicSaveTest, TheNewContentHasNoNameUntilItIsComplete) {
     during = Entries();
   });
   ASSERT_TRUE(r.Ok) << r.Error;
-  EXPECT_EQ(Contents(path), "new\n");
+  EXPECT_EQ(ReadFile(path), "new\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.obj"});
   // Where the file system has unnamed files, the folder shows nothing new
   // while the content is written; elsewhere a hidden one that signals remove.
@@ -130,7 +126,7 @@ TEST_F(AtomicSaveTest, AFolderThatTakesNoNewFileIsNamed) {
     EXPECT_EQ(r.Error, "cannot create a temporary file in " + folder + ": " + std::strerror(expected));
   }
   ASSERT_TRUE(LockFolder(folder, false));
-  EXPECT_EQ(Contents(path), "old\n");
+  EXPECT_EQ(ReadFile(path), "old\n");
 }
 
 TEST_F(AtomicSaveTest, AppendsOfEverySizeArriveInOrder) {
@@ -156,7 +152,7 @@ TEST_F(AtomicSaveTest, AppendsOfEverySizeArriveInOrder) {
     }
   });
   ASSERT_TRUE(r.Ok) << r.Error;
-  EXPECT_TRUE(Contents(path) == expected);
+  EXPECT_TRUE(ReadFile(path) == expected);
 }
 
 // This process's descriptors of files in folder, found in /proc/self/fd
@@ -178,7 +174,7 @@ TEST_F(AtomicSaveTest, SavesInARowEachReplaceTheFileAndFreeTheOneBefore) {
     expected = std::string(size_t{3} << 20, c);
     const AtomicSaveResult r = SaveText(path, expected);
     ASSERT_TRUE(r.Ok) << r.Error;
-    EXPECT_EQ(Contents(path), expected);
+    EXPECT_EQ(ReadFile(path), expected);
     EXPECT_EQ(Entries(), std::vector<std::string>{"out.obj"});
   }
   // The replaced files are let go of soon after, not kept open.
@@ -191,7 +187,7 @@ TEST_F(AtomicSaveTest, SavesInARowEachReplaceTheFileAndFreeTheOneBefore) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(Contents(path), std::string(size_t{3} << 20, 'e'));
+  EXPECT_EQ(ReadFile(path), std::string(size_t{3} << 20, 'e'));
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.obj"});
 }
 

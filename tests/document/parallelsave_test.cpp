@@ -2,6 +2,7 @@
 // must be the same, whatever the pieces' size, the line ends and the edits.
 #include "document/objfile.h"
 #include "objgen.h"
+#include "support/readfile.h"
 
 #include <gtest/gtest.h>
 
@@ -184,8 +185,7 @@ TEST(ParallelSave, LargeFilesAreSavedByPiecesOnTheirOwn) {
   const std::string path = std::string(folder) + "/out.obj";
   auto saved = [&] {
     EXPECT_TRUE(doc.SaveToFile(path).Ok);
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return ReadFile(path);
   };
   doc.Flip();
   doc.StoreTexCoords();

@@ -3,6 +3,7 @@
 #include "document/objfile.h"
 #include "document/objreader.h"
 #include "document/workprogress.h"
+#include "support/readfile.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +49,6 @@ class ProgressTest : public testing::Test {
     std::ofstream(path_, std::ios::binary) << GridModel();
   }
   void TearDown() override { fs::remove_all(dir_); }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
 
   fs::path dir_;
   std::string path_;
@@ -139,7 +136,7 @@ TEST_F(ProgressTest, ASaveReportsAllTheWayAndWritesWhatItWritesWithout) {
     heard.push_back(done);
     return false;
   }));
-  EXPECT_EQ(Read(told), Read(quiet));
+  EXPECT_EQ(ReadFile(told), ReadFile(quiet));
   ASSERT_GT(heard.size(), 100u);
   EXPECT_LT(heard.size(), 600u);
   EXPECT_EQ(heard.back(), 1.0);
