@@ -33,11 +33,6 @@ constexpr const char* kSmall =
 
 class DocumentCommandsTest : public WindowTest {
  protected:
-  QStringList Messages() const {
-    QStringList texts;
-    for (const auto& call : prompts_.CallsOf(Kind::Message)) texts << call.text;
-    return texts;
-  }
   // An unsaved change to the open document.
   void Change() {
     window_->Flip1Click();

@@ -119,12 +119,6 @@ class ProgressTest : public WindowTest {
     QTest::mouseClick(form.CancelButton, Qt::LeftButton);
   }
 
-  QStringList Messages() const {
-    QStringList texts;
-    for (const auto& call : prompts_.CallsOf(Kind::Message)) texts << call.text;
-    return texts;
-  }
-
   QString large_;
   std::shared_ptr<Gate> gate_;
 };

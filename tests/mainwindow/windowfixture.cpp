@@ -142,3 +142,9 @@ std::string WindowTest::SelectedName() const {
 }
 
 QString WindowTest::StatusText() const { return window_->statusBar()->currentMessage(); }
+
+QStringList WindowTest::Messages() const {
+  QStringList texts;
+  for (const auto& call : prompts_.CallsOf(ScriptedPrompts::Kind::Message)) texts << call.text;
+  return texts;
+}

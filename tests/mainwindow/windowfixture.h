@@ -50,6 +50,8 @@ class WindowTest : public testing::Test {
   OBJGroup& Group(const char* name) const;
   std::string SelectedName() const;
   QString StatusText() const;
+  // The texts of every message shown so far, in order.
+  QStringList Messages() const;
 
   QTemporaryDir dir_;
   ScriptedPrompts prompts_;
