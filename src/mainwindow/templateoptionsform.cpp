@@ -195,9 +195,9 @@ void TTemplateOptionsForm::OfferBackgrounds() {
   ImageButton->setEnabled(!background_.isNull());
   const bool transparency = fileName_.isEmpty() || TemplateKeepsTransparency(fileName_);
   TransparentButton->setEnabled(transparency);
-  TransparentButton->setToolTip(transparency ? QString()
-                                             : QStringLiteral("A transparent background needs a PNG, TIFF, TGA, "
-                                                              "SVG or PDF file"));
+  QString needs = TransparencyNeeds();
+  needs[0] = needs[0].toUpper();
+  TransparentButton->setToolTip(transparency ? QString() : needs);
   for (QRadioButton* b : {ImageButton, TransparentButton}) {
     if (!b->isEnabled() && b->isChecked()) WhiteButton->setChecked(true);
   }

@@ -299,6 +299,8 @@ bool TemplateKeepsTransparency(const QString& path) {
   return format == ImageFormat::Png || format == ImageFormat::Tiff || format == ImageFormat::Tga;
 }
 
+QString TransparencyNeeds() { return QStringLiteral("a transparent background needs a PNG, TIFF, TGA, SVG or PDF file"); }
+
 QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, const QRect& region,
                           const QImage& background) {
   if (!options.Valid()) return {};
@@ -360,7 +362,7 @@ QString TemplateRefusal(const TemplateOptions& options, const QString& path) {
   }
   if (!options.Valid()) return sentence(QStringLiteral("the template options are out of range"));
   if (options.Background == TemplateBackground::Transparent && !TemplateKeepsTransparency(path)) {
-    return sentence(QStringLiteral("a transparent background needs a PNG, TIFF, TGA, SVG or PDF file"));
+    return sentence(TransparencyNeeds());
   }
   return {};
 }

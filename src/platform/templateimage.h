@@ -28,6 +28,8 @@ QImage RenderTemplatePart(const OBJFile& doc, const TemplateOptions& options, co
 // Whether the file named can hold a transparent background: SVG, PDF, and
 // pictures in PNG, TIFF or TGA.
 bool TemplateKeepsTransparency(const QString& path);
+// What a file that cannot hold one lacks, as a clause.
+QString TransparencyNeeds();
 
 // Why the file named cannot hold a template drawn by these options, as a whole
 // sentence for the user ("Cannot save ..."), or empty when it can.
