@@ -47,7 +47,8 @@ void TSkeinview::InfuseMapping1Click() {
       report = target.Load(bytes, Document->Pieces(), ProgressPart(progress, 0, kReadShare));
       if (!report) return;
       similar = target.InfuseFrom(*Document, ProgressPart(progress, kReadShare, kPairShare));
-      if (work.Cancelled() || !work.EndCancel()) {
+      // False once Cancel was asked: then nothing is rewritten.
+      if (!work.EndCancel()) {
         cancelled = true;
         return;
       }

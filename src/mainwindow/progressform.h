@@ -19,7 +19,6 @@ class TProgressForm final : public QDialog {
   void SetDone(double done);
   // Takes Cancel away: what follows cannot stop halfway.
   void EndCancel();
-  bool CancelAsked() const { return cancelAsked_; }
 
   QLabel* TextLabel;
   QProgressBar* Bar;
