@@ -20,14 +20,9 @@ __extension__ typedef __int128 Int128;
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 
-Int128 FloorDiv(Int128 a, Int128 b) {  // b > 0
-  Int128 q = a / b;
-  if (a % b != 0 && a < 0) --q;
-  return q;
-}
-
-int64_t FloorDiv64(int64_t a, int64_t b) {  // b > 0
-  int64_t q = a / b;
+template <class Int>
+Int FloorDiv(Int a, Int b) {  // b > 0
+  Int q = a / b;
   if (a % b != 0 && a < 0) --q;
   return q;
 }
@@ -55,6 +50,18 @@ struct Run {
   int64_t error = 0;  // 2 * first * minor - 2 * minorOffset * major
 };
 
+// Narrows [lo, hi] to the steps whose minor offset lies in [mlo, mhi],
+// computed in Int, which must hold the products of the offsets with 2 major.
+template <class Int>
+void ClipMinor(const Segment& s, int64_t mlo, int64_t mhi, int64_t& lo, int64_t& hi) {
+  const Int twoMajor = Int(2) * s.major;
+  const Int twoMinor = Int(2) * s.minor;
+  const Int firstIn = FloorDiv<Int>(Int(mlo - 1) * twoMajor + s.tie, twoMinor) + 1;
+  const Int lastIn = FloorDiv<Int>(Int(mhi) * twoMajor + s.tie, twoMinor);
+  if (firstIn > lo) lo = firstIn > hi ? hi + 1 : static_cast<int64_t>(firstIn);
+  if (lastIn < hi) hi = lastIn < lo ? lo - 1 : static_cast<int64_t>(lastIn);
+}
+
 bool ClipToImage(const Segment& s, Run& run) {
   int64_t lo = 0;
   int64_t hi = s.major - 1;  // the end pixel is left out
@@ -79,21 +86,12 @@ bool ClipToImage(const Segment& s, Run& run) {
     const auto narrow = [&](int64_t v) { return v > -kNarrow && v < kNarrow; };
     if (s.minor == 0) {
       if (mlo > 0 || mhi < 0) return false;
-    } else if (narrow(s.major) && narrow(mlo) && narrow(mhi)) {
-      const int64_t twoMajor = 2 * s.major;
-      const int64_t twoMinor = 2 * s.minor;
-      const int64_t firstIn = FloorDiv64((mlo - 1) * twoMajor + s.tie, twoMinor) + 1;
-      const int64_t lastIn = FloorDiv64(mhi * twoMajor + s.tie, twoMinor);
-      if (firstIn > lo) lo = firstIn > hi ? hi + 1 : firstIn;
-      if (lastIn < hi) hi = lastIn < lo ? lo - 1 : lastIn;
-      if (lo > hi) return false;
     } else {
-      const Int128 twoMajor = Int128(2) * s.major;
-      const Int128 twoMinor = Int128(2) * s.minor;
-      const Int128 firstIn = FloorDiv(Int128(mlo - 1) * twoMajor + s.tie, twoMinor) + 1;
-      const Int128 lastIn = FloorDiv(Int128(mhi) * twoMajor + s.tie, twoMinor);
-      if (firstIn > lo) lo = firstIn > hi ? hi + 1 : static_cast<int64_t>(firstIn);
-      if (lastIn < hi) hi = lastIn < lo ? lo - 1 : static_cast<int64_t>(lastIn);
+      if (narrow(s.major) && narrow(mlo) && narrow(mhi)) {
+        ClipMinor<int64_t>(s, mlo, mhi, lo, hi);
+      } else {
+        ClipMinor<Int128>(s, mlo, mhi, lo, hi);
+      }
       if (lo > hi) return false;
     }
   }
