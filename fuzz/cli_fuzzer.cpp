@@ -25,12 +25,6 @@
 
 namespace {
 
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  CHECK(file.good(), bytes.size());
-}
-
 // The operations a choice can pick; a group name is one of the model's.
 void AddOperation(uint8_t choice, const std::vector<std::string>& groups, const std::string& target,
                   std::vector<std::string>& args) {
@@ -94,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string in = fuzz::RunFolder() + "/in.obj";
   const std::string infused = fuzz::RunFolder() + "/target.obj";
   const std::string saved = fuzz::RunFolder() + "/out.obj";
-  WriteFile(in, source);
-  WriteFile(infused, target);
+  fuzz::WriteFile(in, source);
+  fuzz::WriteFile(infused, target);
   ::unlink(saved.c_str());
 
   OBJFile probe;

@@ -1,5 +1,5 @@
 // What the fuzz targets share: a check that aborts naming the condition
-// that failed, and one working folder for the whole run. A target defines
+// that failed, one working folder for the whole run, and writing a file. A target defines
 // FUZZ_TARGET, its short name ("cli"), before it includes this file.
 #pragma once
 
@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace fuzz {
@@ -52,3 +54,14 @@ inline const std::string& RunFolder() {
   do {                                                                       \
     if (!(cond)) ::fuzz::Broken(#cond, static_cast<long long>(detail));      \
   } while (0)
+
+namespace fuzz {
+
+// The bytes as the whole content of the file at path.
+inline void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  CHECK(file.good(), bytes.size());
+}
+
+}  // namespace fuzz

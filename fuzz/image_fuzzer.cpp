@@ -41,11 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const char* extension = kExtensions[data[0] % (sizeof kExtensions / sizeof kExtensions[0])];
   const std::string path = fuzz::RunFolder() + "/picture." + extension;
-  {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
-    CHECK(file.good(), size);
-  }
+  fuzz::WriteFile(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   const QString name = QFile::decodeName(path.c_str());
   try {
     const QImage image = Reader().LoadFromFile(name);
