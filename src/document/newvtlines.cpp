@@ -106,10 +106,8 @@ void OBJFile::PlanNewVtLines() {
   for (uint32_t n = 0; n < made.size(); ++n) {
     if (made[n].firstFace == kNoNewLine) continue;  // no corner holds it
     const uint64_t at = FaceBegin(made[n].firstFace);
-    auto before = std::lower_bound(texCoords_.begin(), texCoords_.end(), at,
-                                   [](const LineRecord& r, uint64_t pos) { return r.begin() < pos; });
     // The face names the line it was split from, so some `vt` line stands before it.
-    made[n].after = static_cast<uint32_t>(before - texCoords_.begin()) - 1;
+    made[n].after = static_cast<uint32_t>(FirstVtFrom(at)) - 1;
     order.push_back(n);
   }
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {

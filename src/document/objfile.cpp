@@ -145,12 +145,10 @@ int32_t OBJFile::LineAt(uint64_t byte) const {
 std::string OBJFile::LineText(size_t i) const {
   BuildLineStarts();
   const uint64_t start = lineStarts_[i];
-  auto vt = std::lower_bound(texCoords_.begin(), texCoords_.end(), start,
-                             [](const LineRecord& r, uint64_t at) { return r.begin() < at; });
-  if (vt != texCoords_.end() && vt->begin() == start) {
-    size_t k = static_cast<size_t>(vt - texCoords_.begin());
-    if (!stored_.empty() && stored_[k].state != StoredVt::AsRead) return StoredVtText(k);
-    return std::string(Bytes(*vt));
+  const size_t vtBefore = FirstVtFrom(start);
+  if (vtBefore != texCoords_.size() && texCoords_[vtBefore].begin() == start) {
+    if (!stored_.empty() && stored_[vtBefore].state != StoredVt::AsRead) return StoredVtText(vtBefore);
+    return std::string(Bytes(texCoords_[vtBefore]));
   }
   size_t begin = lineStarts_[i];
   size_t end = lineStarts_[i + 1];
@@ -160,20 +158,11 @@ std::string OBJFile::LineText(size_t i) const {
   if (!newVt_.empty() && (facecorners::IsFaceLine(b + begin, end - begin) ||
                           facecorners::IsLineElement(b + begin, end - begin))) {
     // A line the last store renumbered for its new `vt` lines.
-    const size_t vtBefore = static_cast<size_t>(vt - texCoords_.begin());
     const uint32_t* corners = nullptr;
     size_t cornerCount = 0;
-    // The face whose line starts there, if any: faces are in file order.
-    uint32_t face = 0;
-    for (uint32_t last = static_cast<uint32_t>(faces_.size() - 1); face < last;) {
-      const uint32_t mid = face + (last - face) / 2;
-      if (FaceBegin(mid) < begin) {
-        face = mid + 1;
-      } else {
-        last = mid;
-      }
-    }
-    if (face != faces_.size() - 1 && FaceBegin(face) == begin) {
+    // The face whose line starts there, if any.
+    const size_t face = FirstFaceFrom(begin);
+    if (face != FaceCount() && FaceBegin(face) == begin) {
       corners = cornerValue_.data() + faces_[face].uvBegin;
       cornerCount = faces_[face + 1].uvBegin - faces_[face].uvBegin;
     }
