@@ -607,6 +607,14 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   return true;
 }
 
+// The records read so far, and their room, go.
+void ObjReader::DropRecords() {
+  doc_.texCoords_.clear();
+  doc_.faces_.clear();
+  doc_.cornerValue_.clear();
+  packedNumbers_.clear();
+}
+
 // Room in the document's arrays for as many records as n bytes can hold,
 // taken from the system only as they are written; false where the address
 // space is limited or too small. A `vt` line takes at least four bytes with
@@ -624,10 +632,7 @@ bool ObjReader::ReserveRecords(size_t n) {
     // The `vt` numbers, two lines to a value's room, as the one pass keeps them.
     packedNumbers_.reserve_unbacked(n / 8 + 2);
   } catch (const std::bad_alloc&) {
-    d.texCoords_.clear();
-    d.faces_.clear();
-    d.cornerValue_.clear();
-    packedNumbers_.clear();
+    DropRecords();
     return false;
   }
   return true;
@@ -845,10 +850,7 @@ bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
   OBJFile& d = doc_;
   if (stopped_.load()) return false;
   if (tooLarge_.load()) {
-    d.texCoords_.clear();
-    d.faces_.clear();
-    d.cornerValue_.clear();
-    packedNumbers_.clear();
+    DropRecords();
     return ReadInOnePass(b, n);
   }
   Chunk::Counts total;

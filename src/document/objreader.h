@@ -95,6 +95,7 @@ class ObjReader {
   Chunk::Counts ReadChunkLines(const char* b, Chunk& c, const PlacedOut& out);
   bool ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads);
   bool ReserveRecords(size_t n);
+  void DropRecords();
   int ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd);
   bool FinishTwoThreads(const char* b, size_t n);
   void CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total);
