@@ -37,6 +37,8 @@ constexpr size_t kMaxVtText = 3 + 3 * (kMaxFixed6 + 1);
 constexpr size_t kChunkedFrom = size_t{16} << 20;
 constexpr size_t kChunkBytes = size_t{1} << 20;
 
+unsigned SaveThreads(size_t fileSize) { return fileSize >= kChunkedFrom ? WorkerThreads() : 1; }
+
 // "vt %f %f" or "vt %f %f %f".
 char* FormatVt(char* out, double u, double v, bool third, double w) {
   std::memcpy(out, "vt ", 3);
@@ -235,7 +237,7 @@ bool OBJFile::HeaderNeeded() const {
 
 template <class Sink>
 void OBJFile::WriteTo(Sink& sink) const {
-  WriteTo(sink, size_ >= kChunkedFrom ? WorkerThreads() : 1, kChunkBytes);
+  WriteTo(sink, SaveThreads(size_), kChunkBytes);
 }
 
 template <class Sink>
@@ -508,13 +510,7 @@ void OBJFile::WriteWithNewVtLines(Sink& sink, size_t from, size_t to) const {
   if (to == size_ && cursor < size_ && b[size_ - 1] != '\n' && b[size_ - 1] != '\r') sink.Append('\n');
 }
 
-std::string OBJFile::SaveToString() const {
-  std::string out;
-  out.reserve(size_ + 256);
-  StringSink sink(out);
-  WriteTo(sink);
-  return out;
-}
+std::string OBJFile::SaveToString() const { return SaveToString(SaveThreads(size_), kChunkBytes); }
 
 std::string OBJFile::SaveToString(unsigned threads, size_t pieceBytes) const {
   std::string out;
