@@ -51,7 +51,7 @@ void RunWithProgress(QWidget* parent, const QString& text, bool cancellable, int
   QEventLoop loop;
   std::mutex mutex;
   std::condition_variable over;
-  bool finished = false;  // under mutex
+  // Set under mutex, so that the wait below cannot miss it; read anywhere.
   std::atomic<bool> done{false};
   std::exception_ptr failure;
   const auto body = [&] {
@@ -62,9 +62,8 @@ void RunWithProgress(QWidget* parent, const QString& text, bool cancellable, int
     }
     {
       const std::lock_guard<std::mutex> lock(mutex);
-      finished = true;
+      done.store(true);
     }
-    done.store(true);
     over.notify_all();
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   };
@@ -80,7 +79,7 @@ void RunWithProgress(QWidget* parent, const QString& text, bool cancellable, int
   }
   {
     std::unique_lock<std::mutex> lock(mutex);
-    over.wait_for(lock, kQuickWork, [&] { return finished; });
+    over.wait_for(lock, kQuickWork, [&] { return done.load(); });
   }
 
   if (!done.load()) {
