@@ -153,18 +153,6 @@ TEST_F(AtomicSaveTest, AppendsOfEverySizeArriveInOrder) {
   EXPECT_TRUE(ReadFile(path) == expected);
 }
 
-// This process's descriptors of files in folder, found in /proc/self/fd
-// (a replaced file shows as "NAME (deleted)").
-size_t DescriptorsInto(const std::string& folder) {
-  size_t count = 0;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
-    const std::string target = fs::read_symlink(entry.path(), error).string();
-    if (!error && target.rfind(folder + "/", 0) == 0) ++count;
-  }
-  return count;
-}
-
 TEST_F(AtomicSaveTest, SavesInARowEachReplaceTheFileAndFreeTheOneBefore) {
   const std::string path = Path("out.obj");
   std::string expected;
@@ -176,8 +164,8 @@ TEST_F(AtomicSaveTest, SavesInARowEachReplaceTheFileAndFreeTheOneBefore) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"out.obj"});
   }
   // The replaced files are let go of soon after, not kept open.
-  for (int wait = 0; wait < 200 && DescriptorsInto(dir_) > 0; ++wait) ::usleep(50'000);
-  EXPECT_EQ(DescriptorsInto(dir_), 0u);
+  for (int wait = 0; wait < 200 && !OpenFilesIn(::getpid(), dir_).empty(); ++wait) ::usleep(50'000);
+  EXPECT_EQ(OpenFilesIn(::getpid(), dir_), std::vector<std::string>{});
 
   // A program that ends right after its save leaves the new file whole.
   const pid_t pid = ::fork();

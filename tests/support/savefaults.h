@@ -36,13 +36,22 @@ inline bool LockFolder(const std::string& folder, bool lock) {
   return ok;
 }
 
+// The files in folder the process has open, as its /proc/PID/fd names them
+// (a file removed or replaced since shows as "NAME (deleted)").
+inline std::vector<std::string> OpenFilesIn(pid_t pid, const std::string& folder) {
+  std::vector<std::string> targets;
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && target.rfind(folder + "/", 0) == 0) targets.push_back(std::move(target));
+  }
+  return targets;
+}
+
 // Whether the process has a file open in folder other than the ones named:
 // the save's temporary file, named or not.
 inline bool WritesInto(pid_t pid, const std::string& folder, const std::vector<std::string>& known) {
-  std::error_code error;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-    if (error || target.rfind(folder + "/", 0) != 0) continue;
+  for (const std::string& target : OpenFilesIn(pid, folder)) {
     if (std::find(known.begin(), known.end(), target) == known.end()) return true;
   }
   return false;
