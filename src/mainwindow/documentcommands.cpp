@@ -77,23 +77,25 @@ void TSkeinview::LoadDocument(PieceMode pieces, ViewOnLoad view) {
     ClearVisibilityRows();
     HideTools();
   };
-  try {
-    RunWork(QStringLiteral("Opening %1").arg(path), true,
-            [&](WorkControl& work) { report = loaded->Load(bytes, pieces, work.Callback()); });
-  } catch (...) {
-    // A read that broke off leaves no usable document.
+  // A read that broke off leaves no usable document.
+  const auto brokenOff = [&] {
     forgetDocument();
     Document.reset();
     setWindowTitle(kUntitledCaption);
     RenderView();
     DisplayArea->update();
     UpdateMenuItems();
-    try {
-      throw;
-    } catch (const std::bad_alloc&) {
-      prompts_.ShowError(OutOfMemoryText(QStringLiteral("open ") + path));
-      return;
-    }
+  };
+  try {
+    RunWork(QStringLiteral("Opening %1").arg(path), true,
+            [&](WorkControl& work) { report = loaded->Load(bytes, pieces, work.Callback()); });
+  } catch (const std::bad_alloc&) {
+    brokenOff();
+    prompts_.ShowError(OutOfMemoryText(QStringLiteral("open ") + path));
+    return;
+  } catch (...) {
+    brokenOff();
+    throw;
   }
   if (report.Result == LoadResult::Cancelled) return;
   forgetDocument();

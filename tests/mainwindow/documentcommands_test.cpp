@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,26 @@ TEST_F(DocumentCommandsTest, ABinaryFileIsRefusedAndTheOldDocumentIsGone) {
   EXPECT_EQ(window_->Document, nullptr);
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("Skeinwright V1.2 - [Untitled]"));
   EXPECT_EQ(visibility_->RowCount(), 0);
+}
+
+TEST_F(DocumentCommandsTest, AnOpenThatBreaksOffSaysWhyAndLeavesNoDocument) {
+  Open(WriteFile(QStringLiteral("small.obj"), kSmall));
+  ASSERT_NE(window_->Document, nullptr);
+  window_->WorkStartHook = [] { throw std::runtime_error("The disk went away."); };
+  prompts_.QueueOpenFile(WriteFile(QStringLiteral("other.obj"), kSmall));
+  window_->Open1->trigger();
+  QApplication::processEvents();
+  window_->WorkStartHook = nullptr;
+  const std::vector<ScriptedPrompts::Call> errors = prompts_.CallsOf(Kind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, QStringLiteral("The disk went away."));
+  EXPECT_EQ(window_->Document, nullptr);
+  EXPECT_EQ(window_->Selection, nullptr);
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Skeinwright V1.2 - [Untitled]"));
+  EXPECT_EQ(visibility_->RowCount(), 0);
+  EXPECT_FALSE(window_->Busy());
+  Open(TempPath(QStringLiteral("other.obj")));
+  EXPECT_NE(window_->Document, nullptr);
 }
 
 TEST_F(DocumentCommandsTest, AMissingFileShowsItsPathCutTo500Characters) {
