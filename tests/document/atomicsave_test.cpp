@@ -15,7 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -40,12 +39,7 @@ class AtomicSaveTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
   std::string Path(const char* name) const { return dir_ + "/" + name; }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Entries() const { return FolderEntries(dir_); }
 
   std::string dir_;
 };
