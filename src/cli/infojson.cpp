@@ -126,10 +126,15 @@ std::string DocumentSummaryJson(OBJFile& doc) {
   const size_t parts = std::min<size_t>(groups, size_t{threads} * 4);
   std::vector<std::string> text(parts);
   ForEachPart(parts, threads, [&](size_t part) {
+    // Written in a string of the thread's own and moved in when done: the
+    // parts' strings lie side by side, and appending to them in place from
+    // two threads would fight over their cache lines.
+    std::string own;
     for (size_t g = groups * part / parts; g < groups * (part + 1) / parts; ++g) {
-      if (g > 0) text[part] += ", ";
-      AppendGroupJson(text[part], doc.Group(g));
+      if (g > 0) own += ", ";
+      AppendGroupJson(own, doc.Group(g));
     }
+    text[part] = std::move(own);
   });
   size_t length = out.size() + 2;
   for (const std::string& t : text) length += t.size();

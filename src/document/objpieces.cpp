@@ -660,29 +660,49 @@ void ObjReader::ReadValues() {
 // lines 2v and 2v + 1. From the last value down, the values above v have
 // taken the slots from v + 1 on, so a line's numbers are still there
 // unless it is one of 2v + 2 .. 2 count - 1; those lines, and the ones that
-// were not packed, are read from their text.
+// were not packed, are read from their text. On several threads the values
+// go in rounds from the top, the upper half of those left at a time, split
+// among the threads: a round writes only its own slots [lo, hi), so the
+// lines below 2 lo are there for all of it.
 void ObjReader::UnpackValues() {
   OBJFile& d = doc_;
   const size_t count = d.valueTexCoord_.size();
   FlatArray<OBJVertex> values = std::move(packedNumbers_);
   const size_t slots = values.size();
   if (count > slots) values.resize_uninitialized(count);
-  std::vector<uint32_t> overflowed;
-  for (size_t v = count; v-- > 0;) {
+  // Value v from the numbers of line k while those are in place below
+  // `intact` (or past every slot that is written), else from its text.
+  auto unpack = [&](size_t v, size_t intact, std::vector<uint32_t>& overflowed) {
     const uint32_t k = d.valueTexCoord_[v];
     uint64_t numbers = vtnumbers::kNotPacked;
-    if (k < 2 * v + 2 || k >= 2 * count) {
+    if (k < intact || k >= 2 * count) {
       std::memcpy(&numbers, reinterpret_cast<const char*>(values.data()) + sizeof numbers * k, sizeof numbers);
     }
     if (numbers != vtnumbers::kNotPacked) {
       values[v] = {vtnumbers::UnpackHalf(static_cast<uint32_t>(numbers)),
                    vtnumbers::UnpackHalf(static_cast<uint32_t>(numbers >> 32))};
-      continue;
+      return;
     }
     const OBJVertex uv = ValueOfLine(k);
     values[v] = uv;
     if (!(std::isfinite(uv.U) && std::isfinite(uv.V))) overflowed.push_back(k);
+  };
+  std::vector<uint32_t> overflowed;
+  size_t hi = count;
+  constexpr size_t kRoundFrom = size_t{1} << 12;
+  constexpr size_t kPart = size_t{1} << 15;
+  while (threads_ > 1 && hi >= kRoundFrom) {
+    const size_t lo = hi / 2;
+    const size_t parts = (hi - lo + kPart - 1) / kPart;
+    std::vector<std::vector<uint32_t>> partOverflowed(parts);
+    ForEachPart(parts, threads_, [&](size_t part) {
+      const size_t end = std::min(hi, lo + (part + 1) * kPart);
+      for (size_t v = lo + part * kPart; v < end; ++v) unpack(v, 2 * lo, partOverflowed[part]);
+    });
+    for (const std::vector<uint32_t>& lines : partOverflowed) overflowed.insert(overflowed.end(), lines.begin(), lines.end());
+    hi = lo;
   }
+  for (size_t v = hi; v-- > 0;) unpack(v, 2 * v + 2, overflowed);
   if (count < slots) {
     values.resize_uninitialized(count);
     values.shrink_to_fit();

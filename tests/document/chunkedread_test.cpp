@@ -235,7 +235,8 @@ TEST(ChunkedRead, IslandsJoinedOnSeveralThreadsAreThoseOfOnePass) {
     ASSERT_TRUE(doc.LoadFromBytes(bytes, PieceMode::Islands));
     ASSERT_GT(doc.GroupCount(), 20u) << "the fixture makes too few islands to tell";
     const std::vector<std::string> onePass = Read(bytes, PieceMode::Islands, kOnePass);
-    for (const unsigned threads : {3u, 8u}) {
+    // Two threads unpack the values in rounds, many of them far from their lines.
+    for (const unsigned threads : {2u, 3u, 8u}) {
       EXPECT_EQ(FirstDifference(onePass, Read(bytes, PieceMode::Islands, 65536, threads)), "")
           << keyword << ", " << threads << " threads";
     }
