@@ -40,6 +40,20 @@ size_t PartsFor(uint32_t faces, unsigned threads, size_t perThread) {
   return std::max<size_t>(1, std::min<size_t>(threads * perThread, faces / kFacesPerPart));
 }
 
+// Calls run(c, begin, end) for each run [begin, end) of the faces [from, to)
+// that context c holds, in file order.
+template <class Run>
+void ForEachContextRun(const std::vector<ObjReader::Context>& contexts, uint32_t from, uint32_t to, Run run) {
+  const auto after = std::upper_bound(contexts.begin(), contexts.end(), from,
+                                      [](uint32_t f, const ObjReader::Context& x) { return f < x.firstFace; });
+  size_t c = static_cast<size_t>(after - contexts.begin()) - 1;
+  for (uint32_t f = from; f < to; ++c) {
+    const uint32_t end = c + 1 < contexts.size() ? std::min(to, contexts[c + 1].firstFace) : to;
+    run(c, f, end);
+    f = end;
+  }
+}
+
 }  // namespace
 
 // A file with `g` lines is read by groups; one without, by objects when it
@@ -60,15 +74,10 @@ FlatArray<uint32_t> ObjReader::PiecesByContext(bool byObject) {
   ForEachPart(parts, threads_, [&](size_t part) {
     const uint32_t from = static_cast<uint32_t>(faces * part / parts);
     const uint32_t to = static_cast<uint32_t>(faces * (part + 1) / parts);
-    size_t c = static_cast<size_t>(std::upper_bound(contexts_.begin(), contexts_.end(), from,
-                                                    [](uint32_t f, const Context& x) { return f < x.firstFace; }) -
-                                   contexts_.begin()) - 1;
-    for (uint32_t f = from; f < to; ++c) {
-      const uint32_t end = c + 1 < contexts_.size() ? std::min(to, contexts_[c + 1].firstFace) : to;
+    ForEachContextRun(contexts_, from, to, [&](size_t c, uint32_t begin, uint32_t end) {
       const uint32_t piece = byObject ? contexts_[c].object : contexts_[c].group;
-      std::fill(pieceOf.begin() + f, pieceOf.begin() + end, piece);
-      f = end;
-    }
+      std::fill(pieceOf.begin() + begin, pieceOf.begin() + end, piece);
+    });
   });
   pieceNames_ = std::move(byObject ? objects_.names : groups_.names);
   return pieceOf;
@@ -179,14 +188,10 @@ void ObjReader::JoinIslandsInParts(FlatArray<uint32_t>& parent, const std::vecto
     const size_t n = claimedBy.size();
     std::fill(claimedBy.begin() + n * part / parts, claimedBy.begin() + n * (part + 1) / parts, kNone);
     const auto [from, to] = facesOf(part);
-    size_t c = static_cast<size_t>(std::upper_bound(contexts_.begin(), contexts_.end(), from,
-                                                    [](uint32_t f, const Context& x) { return f < x.firstFace; }) -
-                                   contexts_.begin()) - 1;
-    for (uint32_t f = from; f < to; ++c) {
-      const uint32_t end = c + 1 < contexts_.size() ? std::min(to, contexts_[c + 1].firstFace) : to;
-      std::fill(containerOfFace.begin() + f, containerOfFace.begin() + end, containerOf[c]);
-      for (; f < end; ++f) parent[f] = f;
-    }
+    ForEachContextRun(contexts_, from, to, [&](size_t c, uint32_t begin, uint32_t end) {
+      std::fill(containerOfFace.begin() + begin, containerOfFace.begin() + end, containerOf[c]);
+      std::iota(parent.begin() + begin, parent.begin() + end, begin);
+    });
   });
   // Corners at a seam: (container, `vt` line, face), per part in file order.
   struct SeamCorner {
