@@ -1,5 +1,7 @@
 #include "document/cnumbers.h"
 
+#include "document/exactpowers.h"
+
 #include <bit>
 #include <cassert>
 #include <charconv>
@@ -82,11 +84,6 @@ bool ScanDecimal(const char* p, const char* end, DecimalScan& scan) {
   }
   return true;
 }
-
-// Powers of ten that doubles hold exactly.
-constexpr double kExactPowersOfTen[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // One correctly rounded multiplication or division of two exact values gives
 // the correctly rounded result when the digits fit in 53 bits.

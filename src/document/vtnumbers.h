@@ -2,6 +2,7 @@
 // passes the line, and kept in eight bytes until the values are laid out.
 #pragma once
 
+#include "document/exactpowers.h"
 #include "document/facecorners.h"
 
 #include <cstdint>
@@ -12,10 +13,6 @@
 #endif
 
 namespace vtnumbers {
-
-inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 inline constexpr uint64_t kExactPowersOfTenInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
