@@ -39,7 +39,7 @@ constexpr size_t kPartsPerThread = 16;
 constexpr unsigned kMostThreadsByZones = 2;
 
 struct FaceRun {
-  const FlatArray<uint32_t>* faces;  // the group's face numbers
+  const FaceNumbers* faces;  // the group's face numbers
   size_t begin, end;                 // a range of them
   size_t firstOutline;
   size_t firstPoint = 0;

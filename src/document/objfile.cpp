@@ -25,6 +25,7 @@ void OBJFile::Clear() {
   SearchStart = 0;
   groups_.clear();
   groupIndex_.clear();
+  groupFaces_.clear();
   pieces_ = PieceMode::Groups;
   bytes_.clear();
   size_ = 0;

@@ -98,6 +98,17 @@ class OBJFace {
   uint32_t index_;
 };
 
+// A group's face numbers: its stretch of the document's one array of them.
+struct FaceNumbers {
+  uint32_t* first = nullptr;
+  size_t count = 0;
+  uint32_t* begin() const { return first; }
+  uint32_t* end() const { return first + count; }
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  uint32_t& operator[](size_t i) const { return first[i]; }
+};
+
 class OBJGroup {
  public:
   OBJGroup(OBJFile& doc, std::string name);
@@ -152,7 +163,7 @@ class OBJGroup {
   bool FitsFinite(double nMinU, double nMinV, double nMaxU, double nMaxV);
 
   OBJFile* doc_;
-  FlatArray<uint32_t> faces_;    // face numbers of the document, file order
+  FaceNumbers faces_;            // face numbers of the document, file order
   uint32_t valueBegin_ = 0;      // the group's range of the document's values
   uint32_t valueEnd_ = 0;
 };
@@ -389,6 +400,9 @@ class OBJFile {
 
   std::vector<std::unique_ptr<OBJGroup>> groups_;
   std::unordered_map<std::string, uint32_t> groupIndex_;  // folded name -> position
+  // The groups' face numbers, group after group: one block rather than one
+  // a group, which at tens of thousands of groups cost a page fault each.
+  FlatArray<uint32_t> groupFaces_;
 
   FlatArray<LineRecord> texCoords_;
   size_t vertexCount_ = 0;

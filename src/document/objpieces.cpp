@@ -389,13 +389,13 @@ void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
       total[g] += n;
     }
   }
-  // Each part sizes the lists of its share of the groups: their memory is
-  // faulted in on every thread.
-  ForEachPart(parts, threads_, [&](size_t part) {
-    for (size_t g = pieces * part / parts; g < pieces * (part + 1) / parts; ++g) {
-      d.groups_[g]->faces_.resize_uninitialized(total[g]);
-    }
-  });
+  // The lists side by side in one block, faulted in at once.
+  d.groupFaces_.resize_uninitialized(faces, true);
+  size_t listBegin = 0;
+  for (size_t g = 0; g < pieces; ++g) {
+    d.groups_[g]->faces_ = {d.groupFaces_.data() + listBegin, total[g]};
+    listBegin += total[g];
+  }
   ForEachPart(parts, threads_, [&](size_t part) {
     uint32_t* next = at.data() + part * pieces;
     eachRun(part, [&](uint32_t piece, uint32_t from, uint32_t to) {
