@@ -261,6 +261,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     }
   }
 
+  if (line.Output == kStandardOutputName) {
+    for (const Operation& op : line.Operations) {
+      if (op.Kind == OperationKind::Info)
+        return Failure("'-o -' and --info would both write to standard output; give one of them");
+    }
+  }
   if (haveSize && !haveTemplate) return Failure("option '--size' needs a --template to apply to");
   if (!waitingFlag.empty()) return Failure("option '" + waitingFlag + "' needs a --template after it to apply to");
   if (!haveInput) return Failure("no input file given");
@@ -334,7 +340,9 @@ Drawing options, each for every later --template:
 Options:
   -o OUTPUT.obj        after all operations, save the document to OUTPUT.obj
                        (it may be INPUT.obj; an existing OUTPUT.obj must be
-                       a regular file, not a device or a FIFO)
+                       a regular file, not a device or a FIFO); -o - writes
+                       it to standard output instead (not with --info), and
+                       -o ./- to a file named "-"
   --size WxH           the size of every --template in pixels, each side from
                        1 to 16384 (default 500x500); U,V = 0,0 is the bottom
                        left corner and 1,1 the top right, both drawn inside

@@ -52,11 +52,14 @@ struct TemplateSize {
 inline constexpr int kMaxTemplateSide = 16384;
 static_assert(kMaxTemplateSide == TemplateOptions::kMaxSide);
 
+// The -o name that means standard output (a file named so is "./-").
+inline constexpr std::string_view kStandardOutputName = "-";
+
 struct CommandLine {
   CommandAction Action = CommandAction::Run;
   std::string Input;
   std::vector<Operation> Operations;  // in the order given
-  std::optional<std::string> Output;
+  std::optional<std::string> Output;  // kStandardOutputName: standard output
   PieceMode Pieces = PieceMode::Auto;  // how INPUT (and every --infuse target) is cut
   TemplateSize Size;  // for every --template of the line
 };

@@ -62,6 +62,11 @@ int LoadReporting(OBJFile& doc, const std::string& path, PieceMode pieces, std::
   return kExitOk;
 }
 
+int WriteToOutputFailure(const std::string& reason, std::FILE* err) {
+  PrintLine(err, "Error writing to standard output: " + reason);
+  return kExitCannotWrite;
+}
+
 int WriteFailure(const std::string& path, const std::string& reason, std::FILE* err) {
   std::string message = "Error writing file: " + path;
   if (!reason.empty()) message += ": " + reason;
@@ -82,6 +87,20 @@ int SaveReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
   return WriteFailure(path, report.Error, err);
 }
 
+// Standard output cannot be replaced whole: the bytes go out as they are made.
+int SaveToStandardOutput(OBJFile& doc, std::FILE* out, std::FILE* err) {
+  SaveReport report;
+  try {
+    doc.StoreTexCoords();
+    report = doc.SaveToStream(out);
+  } catch (const std::bad_alloc&) {
+    PrintLine(err, "not enough memory to save to standard output");
+    return kExitCannotWrite;
+  }
+  if (report) return kExitOk;
+  return WriteToOutputFailure(report.Error, err);
+}
+
 int Infuse(OBJFile& source, const std::string& targetPath, std::FILE* err) {
   // Refused as its save would refuse it, before reading a FIFO waits for a writer.
   if (IsSpecialFile(targetPath)) return WriteFailure(targetPath, kNotRegularFile, err);
@@ -99,8 +118,7 @@ int PrintInfo(OBJFile& doc, std::FILE* out, std::FILE* err) {
   PrintLine(out, DocumentSummaryJson(doc));
   // Flushed at once so that a full disk or closed pipe is not taken for success.
   if (std::fflush(out) == 0 && !std::ferror(out)) return kExitOk;
-  PrintLine(err, std::string("Error writing to standard output: ") + std::strerror(errno));
-  return kExitCannotWrite;
+  return WriteToOutputFailure(std::strerror(errno), err);
 }
 
 // Every --select, --hide and --show name must be a group of the document
@@ -242,6 +260,7 @@ int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
     if (status != kExitOk) return status;
   }
 
+  if (line.Output == kStandardOutputName) return SaveToStandardOutput(doc, out, err);
   if (line.Output) return SaveReporting(doc, *line.Output, err);
   return kExitOk;
 }

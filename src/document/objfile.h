@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -261,6 +262,9 @@ class OBJFile {
   void StoreTexCoords(unsigned threads);
   // progress hears how far the writing has come; the write does not stop.
   SaveReport SaveToFile(const std::string& path, const ProgressCallback& progress = {}) const;
+  // The same bytes to an open stream (standard output) as they are made:
+  // nothing to replace whole, so a failure may leave part of them written.
+  SaveReport SaveToStream(std::FILE* out) const;
   // The bytes SaveToFile writes. Large files are formatted by pieces on
   // several threads; the second form sets how (one thread: in one pass),
   // for comparing the two.

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -51,6 +53,28 @@ char* FormatVt(char* out, double u, double v, bool third, double w) {
   }
   return out;
 }
+
+// Writing to a stream that remembers the first error.
+class StreamSink {
+ public:
+  explicit StreamSink(std::FILE* out) : out_(out) {}
+  void Append(const char* data, size_t size) {
+    if (error_ == 0 && std::fwrite(data, 1, size, out_) != size) Failed();
+  }
+  void Append(char c) {
+    if (error_ == 0 && std::fputc(c, out_) == EOF) Failed();
+  }
+  bool Flush() {
+    if (error_ == 0 && std::fflush(out_) != 0) Failed();
+    return error_ == 0;
+  }
+  int Error() const { return error_; }  // errno of the first failure, or 0
+
+ private:
+  void Failed() { error_ = errno != 0 ? errno : EIO; }
+  std::FILE* out_;
+  int error_ = 0;
+};
 
 class StringSink {
  public:
@@ -518,6 +542,13 @@ std::string OBJFile::SaveToString(unsigned threads, size_t pieceBytes) const {
   StringSink sink(out);
   WriteTo(sink, threads, pieceBytes);
   return out;
+}
+
+SaveReport OBJFile::SaveToStream(std::FILE* out) const {
+  StreamSink sink(out);
+  WriteTo(sink);
+  if (!sink.Flush()) return {false, std::strerror(sink.Error())};
+  return {true, {}};
 }
 
 SaveReport OBJFile::SaveToFile(const std::string& path, const ProgressCallback& progress) const {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -268,6 +270,38 @@ TEST(CliEdit, OutputOntoTheInputRewritesItWithOneHeaderPair) {
   EXPECT_EQ(lines[0], kHeaderFirstLine);
   EXPECT_NE(lines[2], kHeaderFirstLine);
   EXPECT_EQ(VtLines(ReadFile(in)), Vt(kStart));
+}
+
+TEST(CliEdit, OutputDashWritesTheSavedBytesToStandardOutput) {
+  const TempDir dir;
+  // A large model is written by pieces on several threads.
+  std::string large = "v 0 0 0\nv 1 0 0\nv 1 1 0\ng big\n";
+  for (int i = 0; i < (1 << 19); ++i) {
+    large += "vt 0.25 0.125\nvt 0.5 0.125\nvt 0.5 0.375\nf 1/";
+    large += std::to_string(3 * i + 1) + " 2/" + std::to_string(3 * i + 2) + " 3/" + std::to_string(3 * i + 3) + "\n";
+  }
+  ASSERT_GT(large.size(), size_t{16} << 20);
+  const std::pair<const char*, std::string_view> models[] = {{"small", kThreePieces}, {"large", large}};
+  for (const auto& [what, model] : models) {
+    SCOPED_TRACE(what);
+    const std::string in = dir.Write("in.obj", model);
+    const CliResult saved = RunCli({in, "--flip", "-o", dir.Path("out.obj")});
+    ASSERT_EQ(saved.Status, 0) << saved.Err;
+    // Run in the folder, where a file named "-" would show.
+    const std::string inFolder = "cd '" + dir.Path("") + "'";
+    CliResult r = RunCliAfter(inFolder, {in, "--flip", "-o", "-"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_TRUE(r.Out == ReadFile(dir.Path("out.obj"))) << "standard output differs from the saved file";
+    EXPECT_FALSE(FileExists(dir.Path("-")));
+    EXPECT_TRUE(ReadFile(in) == model);
+    // A file of that name is written as a path that says so.
+    r = RunCliAfter(inFolder, {in, "--flip", "-o", "./-"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_TRUE(ReadFile(dir.Path("-")) == ReadFile(dir.Path("out.obj")));
+    std::remove(dir.Path("-").c_str());
+  }
 }
 
 TEST(CliEdit, WithoutOutputNothingIsWritten) {

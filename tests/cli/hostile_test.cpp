@@ -54,6 +54,20 @@ TEST(CliHostile, AClosedPipeForTheSummaryFailsTheRunAndNothingIsSaved) {
   }
 }
 
+TEST(CliHostile, AClosedPipeForTheModelOnStandardOutputFailsTheRunWithExitFour) {
+  const TempDir dir;
+  const std::string in = dir.Write("in.obj", kThreePieces);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  const CliResult r = RunCliWithStdoutFd(fds[1], {in, "--flip", "-o", "-"});
+  ::close(fds[1]);
+  EXPECT_EQ(r.Signal, 0);
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Err, "Error writing to standard output: Broken pipe\n");
+  EXPECT_TRUE(ReadFile(in) == kThreePieces);
+}
+
 // A shell command that limits the address space to this many MB and then
 // runs the tool with these arguments.
 [[maybe_unused]] std::string Limited(int megabytes) { return "ulimit -v " + std::to_string(megabytes * 1024); }

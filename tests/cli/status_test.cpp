@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -105,6 +107,9 @@ TEST(CliStatus, FullStandardOutputExitsFour) {
   EXPECT_FALSE(FileExists(out)) << "the run stops at the failed summary";
   r = RunCliWithStdoutTo("/dev/full", {"--help"});
   EXPECT_EQ(r.Status, 4);
+  r = RunCliWithStdoutTo("/dev/full", {in, "--flip", "-o", "-"});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Err, "Error writing to standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
 TEST(CliStatus, ReadProblemsGoToStderrOneLineEachAndStillSucceed) {

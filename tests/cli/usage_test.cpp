@@ -49,6 +49,8 @@ TEST(CliUsage, BadArgumentsExitOneWithMessageAndUsageAndTouchNothing) {
       {{in, "-o"}, "option '-o' needs an argument"},
       {{in, "-o", ""}, "option '-o' needs a file name"},
       {{in, "-o", out, "-o", out}, "option '-o' given more than once"},
+      {{in, "--info", "-o", "-"}, "'-o -' and --info would both write to standard output"},
+      {{in, "-o", "-", "--flip", "--info"}, "'-o -' and --info would both write to standard output"},
       {{in, "--set-bounds"}, "option '--set-bounds' needs an argument"},
       {{in, "--set-bounds", "1,2,3"}, "needs four numbers"},
       {{in, "--set-bounds", "1,2,3,4,5"}, "needs four numbers"},
