@@ -2,6 +2,7 @@
 
 #include "document/facecorners.h"
 #include "document/namefold.h"
+#include "document/parallel.h"
 #include "document/partnerindex.h"
 
 #include <algorithm>
@@ -56,13 +57,24 @@ OBJGroup* OBJFile::FindGroup(std::string_view name) const {
   return it == groupIndex_.end() ? nullptr : groups_[it->second].get();
 }
 
-OBJGroup& OBJFile::AddGroup(std::string_view name) {
-  groups_.push_back(std::make_unique<OBJGroup>(*this, std::string(name)));
-  // Only the first group of a name is ever found, as with a front-to-back search.
-  groupIndex_.emplace(FoldName(name), static_cast<uint32_t>(groups_.size() - 1));
-  OBJGroup& g = *groups_.back();
-  g.valueBegin_ = g.valueEnd_ = static_cast<uint32_t>(values_.size());
-  return g;
+void OBJFile::AddGroups(const std::vector<std::string>& names, unsigned threads) {
+  const size_t first = groups_.size();
+  const auto valueAt = static_cast<uint32_t>(values_.size());
+  groups_.resize(first + names.size());
+  groupIndex_.reserve(groupIndex_.size() + names.size());
+  constexpr size_t kGroupsForThreads = size_t{1} << 12;
+  ForEachPart(2, names.size() >= kGroupsForThreads ? threads : 1, [&](size_t task) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (task == 0) {
+        auto group = std::make_unique<OBJGroup>(*this, names[i]);
+        group->valueBegin_ = group->valueEnd_ = valueAt;
+        groups_[first + i] = std::move(group);
+      } else {
+        // Only the first group of a name is ever found, as with a front-to-back search.
+        groupIndex_.emplace(FoldName(names[i]), static_cast<uint32_t>(first + i));
+      }
+    }
+  });
 }
 
 int OBJFile::IndexOfGroup(const OBJGroup* group) const {

@@ -237,7 +237,9 @@ class OBJFile {
   size_t GroupCount() const { return groups_.size(); }
   OBJGroup& Group(size_t i) const { return *groups_[i]; }
   OBJGroup* FindGroup(std::string_view name) const;
-  OBJGroup& AddGroup(std::string_view name);
+  // A group for each name, in order; where there are many, the groups are
+  // made and their index filled at the same time on two threads.
+  void AddGroups(const std::vector<std::string>& names, unsigned threads);
   int IndexOfGroup(const OBJGroup* group) const;
   OBJGroup* GroupAt(const OBJGroup* start, double u, double v) const;
   OBJGroup* NextVisibleGroup(const OBJGroup* group) const;

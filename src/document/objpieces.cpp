@@ -353,9 +353,7 @@ void ObjReader::DropFacesOutsidePieces(FlatArray<uint32_t>& pieceOf) {
 // side.
 void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
   OBJFile& d = doc_;
-  d.groups_.reserve(pieceNames_.size());
-  d.groupIndex_.reserve(pieceNames_.size());
-  for (const std::string& name : pieceNames_) d.AddGroup(name);
+  d.AddGroups(pieceNames_, threads_);
   const size_t pieces = pieceNames_.size();
   const uint32_t faces = static_cast<uint32_t>(pieceOf.size());
   // The faces of each piece in file order, by counting: per part of the
