@@ -14,6 +14,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace facecorners {
 
 // What separates the words of a face line.
@@ -137,16 +141,32 @@ inline const char* WordEnd(const char* q, const char* end) {
   return end;
 }
 
-// The corner forms nearly every file has, 7, 7/3, 7/3/5 and 7//5 with at
-// most 7 digits in a field, read eight bytes at a time as ReadCorner reads
-// them; false for any other. The line must end in a byte that is no digit
-// (its line end, or the zeros behind the buffer) and the buffer be
-// readable 16 bytes past it.
-inline bool ReadCommonCorner(const char*& p, const char* end, int64_t& vertex, int64_t& texture) {
+#if defined(__SSE2__)
+// Bit i set where p[i], of the 64 bytes at p, is a blank or a tab.
+inline uint64_t SpaceBits64(const char* p) {
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, tab))));
+    bits |= static_cast<uint64_t>(m) << (16 * k);
+  }
+  return bits;
+}
+#endif
+
+// The fields of the corner forms nearly every file has, 7, 7/3, 7/3/5 and
+// 7//5 with at most 7 digits in a field, read eight bytes at a time as
+// ReadCorner reads them: where they end (the normal field, not used, is
+// not looked at), or null for any other form. The line must end in a byte
+// that is no digit (its line end, or the zeros behind the buffer) and the
+// buffer be readable 16 bytes past it.
+inline const char* ReadCommonFields(const char* p, const char* end, int64_t& vertex, int64_t& texture) {
   const char* q = p;
   uint64_t v = 0;
   const unsigned n = LeadingDigits(q, v);
-  if (n == 0 || n == 8) return false;
+  if (n == 0 || n == 8) return nullptr;
   q += n;
   texture = kNoField;
   if (q < end && *q == '/') {
@@ -154,17 +174,24 @@ inline bool ReadCommonCorner(const char*& p, const char* end, int64_t& vertex, i
     if (q < end && *q != '/' && !IsWordSpace(*q)) {
       uint64_t t = 0;
       const unsigned m = LeadingDigits(q, t);
-      if (m == 0 || m == 8) return false;
+      if (m == 0 || m == 8) return nullptr;
       q += m;
-      if (q < end && *q != '/' && !IsWordSpace(*q)) return false;
+      if (q < end && *q != '/' && !IsWordSpace(*q)) return nullptr;
       texture = static_cast<int64_t>(t);
     }
-    q = WordEnd(q, end);  // the normal is not used
   } else if (q < end && !IsWordSpace(*q)) {
-    return false;
+    return nullptr;
   }
   vertex = static_cast<int64_t>(v);
-  p = q;
+  return q;
+}
+
+// The same for a corner from its first byte to the end of its word (p
+// moves there); false for any other form.
+inline bool ReadCommonCorner(const char*& p, const char* end, int64_t& vertex, int64_t& texture) {
+  const char* q = ReadCommonFields(p, end, vertex, texture);
+  if (q == nullptr) return false;
+  p = WordEnd(q, end);
   return true;
 }
 

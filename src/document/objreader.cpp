@@ -243,6 +243,14 @@ struct ObjReader::AppendOut {
     d.faces_.push_back({beginLow, static_cast<uint32_t>(uvBegin)});
   }
   void Corner(size_t, uint32_t texCoord) { d.cornerValue_.push_back(texCoord); }
+  // Room for up to most corners from corner at on, written there and then
+  // kept by KeepCorners.
+  uint32_t* CornerRoom(size_t, size_t most) {
+    FlatArray<uint32_t>& c = d.cornerValue_;
+    if (c.size() + most > c.capacity()) c.reserve(std::max(c.size() + most, c.capacity() + c.capacity() / 2));
+    return c.data() + c.size();
+  }
+  void KeepCorners(size_t count) { d.cornerValue_.resize_uninitialized(d.cornerValue_.size() + count); }
 };
 
 struct ObjReader::PlacedOut {
@@ -262,6 +270,9 @@ struct ObjReader::PlacedOut {
   }
   void Face(size_t i, uint32_t beginLow, size_t uvBegin) { faces[i] = {beginLow, static_cast<uint32_t>(uvBegin)}; }
   void Corner(size_t i, uint32_t texCoord) { corners[i] = texCoord; }
+  // The arrays have room for every word of a chunk's face lines.
+  uint32_t* CornerRoom(size_t at, size_t) { return corners + at; }
+  void KeepCorners(size_t) {}
 };
 
 // The second pass over one chunk's lines (the only pass over a whole file
@@ -348,6 +359,11 @@ class ObjReader::LineParser {
     }
     const size_t uvBegin = c_.first.corners + c_.cornersKept;
     out_.Face(face_, static_cast<uint32_t>(begin), uvBegin);
+    if (size_t kept = 0; CommonFace(s, s + len, uvBegin, kept)) {
+      c_.cornersKept += kept;
+      ++face_;
+      return uvBegin + kept < UINT32_MAX && face_ < UINT32_MAX;
+    }
 
     size_t corners = 0;
     size_t textures = 0;
@@ -379,6 +395,75 @@ class ObjReader::LineParser {
     ++face_;
     // The face records and the sentinel behind them are numbered in 32 bits.
     return uvBegin + textures < UINT32_MAX && face_ < UINT32_MAX;
+  }
+
+  // A face line as nearly every file writes them: "f" and a blank, then
+  // corners of the common forms, each naming a `v` line read before, and
+  // either every one a `vt` line read before or none: no problem to report.
+  // Its texture corners are written and kept (kept: how many); false, none
+  // kept, for any other line, which the general reading then takes.
+  bool CommonFace(const char* s, const char* end, size_t uvBegin, size_t& kept) {
+    if (s[1] != ' ') return false;
+    const size_t len = static_cast<size_t>(end - s);
+    // Every corner is a word of at least one byte with a blank before it.
+    uint32_t* room = out_.CornerRoom(uvBegin, len / 2);
+    const uint64_t vertCount = vertices_;
+    const uint64_t texCount = texCoords_;
+    size_t corners = 0;
+    size_t textures = 0;
+    auto corner = [&](const char* p) {
+      int64_t vertex = 0;
+      int64_t texture = 0;
+      if (facecorners::ReadCommonFields(p, end, vertex, texture) == nullptr) return false;
+      // The common forms are never negative: 0 and too large both fail.
+      if (static_cast<uint64_t>(vertex) - 1 >= vertCount) return false;
+      if (texture != facecorners::kNoField) {
+        if (static_cast<uint64_t>(texture) - 1 >= texCount) return false;
+        room[textures++] = static_cast<uint32_t>(texture - 1);
+      }
+      ++corners;
+      return true;
+    };
+#if defined(__SSE2__)
+    // Where the words begin, from the blanks and tabs of one or two windows
+    // of 64 bytes, so that no corner waits for the one before it to be
+    // read: the first at the line's start, the second ending 16 bytes past
+    // its end (where a short line's window begins before it, in the bytes
+    // of the lines before). The bits of a window's bytes past the end are
+    // blanks.
+    if (len < 112 && (len > 48 || static_cast<size_t>(s - base_) >= 48 - len)) {
+      uint64_t first = 0;
+      size_t from = 49 - len;  // the second window's first byte of the line but the keyword
+      if (len > 48) {
+        uint64_t space = facecorners::SpaceBits64(s);
+        if (len < 64) space |= ~uint64_t{0} << len;
+        first = ~space & (space << 1);
+        from = 112 - len;  // its first byte past the first window
+      }
+      const char* window = end - 48;
+      const uint64_t space = facecorners::SpaceBits64(window) | (~uint64_t{0} << 48);
+      uint64_t second = ~space & (space << 1) & (~uint64_t{0} << from);
+      for (; first != 0; first &= first - 1) {
+        if (!corner(s + __builtin_ctzll(first))) return false;
+      }
+      for (; second != 0; second &= second - 1) {
+        if (!corner(window + __builtin_ctzll(second))) return false;
+      }
+    } else
+#endif
+    {
+      const char* p = s + 1;
+      for (;;) {
+        while (p < end && facecorners::IsWordSpace(*p)) ++p;
+        if (p == end) break;
+        if (!corner(p)) return false;
+        p = facecorners::WordEnd(p, end);
+      }
+    }
+    if (corners == 0 || (textures != 0 && textures != corners)) return false;
+    out_.KeepCorners(textures);
+    kept = textures;
+    return true;
   }
 
   const char* base_;

@@ -1,6 +1,7 @@
 // Reading in chunks on several threads gives the document of the one pass
 // over the whole file: on the shared corpus, the fuzzer's seed files, a
-// generated model and files made to break at the borders of chunks.
+// generated model and files made to break at the borders of chunks. Face
+// lines of every form read alike whatever white space follows their keyword.
 #include "document/objfile.h"
 #include "support/readfile.h"
 #include "document/objreader.h"
@@ -163,6 +164,92 @@ TEST(ChunkedRead, FilesThatBreakAtChunkBorders) {
   std::vector<size_t> sizes;
   for (size_t s = 1; s <= 40; ++s) sizes.push_back(s);
   for (const auto& c : cases) ExpectSameInChunks(c.bytes, c.name, sizes);
+}
+
+namespace {
+
+// Face lines of every length up to 140 bytes, of corners in every form and
+// white space of every kind, among `v`, `vt` and `g` lines: each line has
+// sep after its keyword. A fixed seed, so that a failure comes back.
+std::string FaceLinesOfEveryForm(char sep) {
+  const char* const corners[] = {"7",         "7/3",     "7/3/5",    "7//5",     "7/",        "7/3/",   "7//",
+                                 "12/34/56",  "1234567/1234567/1234567", "12345678/1", "1/12345678",
+                                 "-1/-2/-3",  "0/1",     "1/0",      "99/1",     "1/99",      "/3",     "7/x",
+                                 "7x",        "7/3x",    "7/3/abc",  "+1/1",     "1.5/2.5",   "1e1/1",  "1/1/1/1",
+                                 "3/4/5"};
+  uint32_t state = 2024;
+  auto next = [&](uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
+  // A short face line first, where no bytes lie before it.
+  std::string out = "f" + std::string(1, sep) + "1/1 1/1 1/1\n";
+  for (int i = 0; i < 40; ++i) out += "v 0 0 0\nvt 0.5 0.25\n";
+  for (int line = 0; line < 6000; ++line) {
+    if (next(50) == 0) out += "v 1 1 1\nvt 0.125 0.75\n";
+    if (next(100) == 0) out += "g part" + std::to_string(next(5)) + "\n";
+    std::string face = "f";
+    face += sep;
+    if (next(10) == 0) face += next(2) == 0 ? " " : "\t";
+    const size_t want = 2 + next(139);  // the line's length, about
+    // Mostly corners that name lines read before, every one with a texture
+    // field or none.
+    const uint32_t kind = next(5);
+    while (face.size() < want) {
+      if (kind != 0) {
+        face += std::to_string(1 + next(40));
+        const uint32_t form = next(2);
+        if (kind <= 2 && form == 0) face += "/" + std::to_string(1 + next(40));
+        if (kind <= 2 && form == 1) face += "/" + std::to_string(1 + next(40)) + "/" + std::to_string(next(100));
+        if (kind > 2 && form == 1) face += "//" + std::to_string(next(10));
+      } else {
+        face += corners[next(std::size(corners))];
+      }
+      face += next(8) == 0 ? (next(2) == 0 ? "\t" : "  ") : " ";
+    }
+    if (next(3) != 0) face.pop_back();  // no blank at the end
+    out += face + (next(9) == 0 ? "\r\n" : "\n");
+  }
+  return out + "f" + std::string(1, sep) + "2/2 3/3 4/4";
+}
+
+// What a file shows after a load, with every face line's keyword taken back
+// to "f " in its saved text.
+std::vector<std::string> ReadWithFaceKeywordsAsBlank(const std::string& bytes, size_t chunkBytes, unsigned threads) {
+  std::vector<std::string> facts = Read(bytes, PieceMode::Auto, chunkBytes, threads);
+  std::string& saved = facts.back();
+  for (size_t at = 0; at < saved.size(); ++at) {
+    if (saved[at] == 'f' && (at == 0 || saved[at - 1] == '\n') && at + 1 < saved.size() && saved[at + 1] == '\t') {
+      saved[at + 1] = ' ';
+    }
+  }
+  return facts;
+}
+
+}  // namespace
+
+// The faces written as nearly every file writes them, "f" and a blank, read
+// as the same lines with a tab after the keyword, which take the reading of
+// every other form; in one pass and in chunks.
+TEST(ChunkedRead, FaceLinesReadAlikeWhateverWhiteSpaceFollowsTheKeyword) {
+  const std::string blank = FaceLinesOfEveryForm(' ');
+  const std::string tab = FaceLinesOfEveryForm('\t');
+  ASSERT_EQ(blank.size(), tab.size());
+  const std::vector<std::string> expected = ReadWithFaceKeywordsAsBlank(tab, kOnePass, 1);
+  ASSERT_GT(expected.size(), 6000u);
+  EXPECT_EQ(FirstDifference(expected, ReadWithFaceKeywordsAsBlank(blank, kOnePass, 1)), "");
+  for (const unsigned threads : {2u, 4u}) {
+    EXPECT_EQ(FirstDifference(expected, ReadWithFaceKeywordsAsBlank(blank, 4093, threads)), "") << threads;
+  }
+  // Face lines at every distance from the file's start, short and long.
+  for (size_t before = 0; before < 64; ++before) {
+    for (const char* corners : {"1/1 2/2 1/1", "1/1 2/2 1/1 2/2 1/1 2/2 1/1 2/2 1/1 2/2 1/1 2/2 1/1 2/2"}) {
+      const std::string head = "v 0 0 0\nv 1 1 1\nvt 0 0\nvt 1 1\n" + (before < 2 ? "" : "#" + std::string(before - 2, 'x') + "\n");
+      const std::vector<std::string> alone = ReadWithFaceKeywordsAsBlank(head + "f\t" + corners, kOnePass, 1);
+      EXPECT_EQ(FirstDifference(alone, ReadWithFaceKeywordsAsBlank(head + "f " + corners, kOnePass, 1)), "")
+          << before << " bytes before, " << corners;
+    }
+  }
 }
 
 TEST(ChunkedRead, FromAFileOnEveryThreadCount) {
