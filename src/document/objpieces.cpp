@@ -257,8 +257,8 @@ FlatArray<uint32_t> ObjReader::PiecesByIsland() {
   std::vector<uint32_t> counted(outside + 1, 0);  // islands so far
   uint32_t outsideCount = outside;
   if (named != nullptr) {
-    const auto same = named->index.find(kOutsideName);
-    if (same != named->index.end()) outsideCount = same->second;
+    const uint32_t same = named->Position(kOutsideName);
+    if (same != kNone) outsideCount = same;
   }
   pieceNames_.clear();
   auto addIsland = [&](uint32_t container) {

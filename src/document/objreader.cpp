@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -628,8 +629,8 @@ ObjReader::Chunk::Counts ObjReader::ReadChunkLines(const char* b, Chunk& c, cons
   if (!ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) { return parser.Line(s, len); })) {
     tooLarge_.store(true);
   }
-  std::unordered_map<std::string, uint32_t>().swap(c.groups.index);
-  std::unordered_map<std::string, uint32_t>().swap(c.objects.index);
+  c.groups.DropIndex();
+  c.objects.DropIndex();
   return parser.Read();
 }
 
@@ -988,6 +989,13 @@ void ObjReader::CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts&
 void ObjReader::JoinChunk(Chunk& chunk, uint32_t& group, uint32_t& object) {
   auto globalNames = [](NameTable& local, NameTable& global) {
     std::vector<uint32_t> position(local.names.size());
+    if (global.names.empty() && local.Indexed()) {
+      // The first names, as the one pass finds them: taken whole.
+      std::iota(position.begin(), position.end(), 0u);
+      global = std::move(local);
+      local = NameTable();
+      return position;
+    }
     for (size_t i = 0; i < local.names.size(); ++i) position[i] = global.Find(local.names[i]);
     local = NameTable();
     return position;
@@ -1013,8 +1021,58 @@ void ObjReader::AddContext(uint32_t face, uint32_t group, uint32_t object) {
   contexts_.push_back({face, group, object});
 }
 
+namespace {
+
+// FNV-1a over the name as FoldName folds it.
+uint64_t FoldedHash(std::string_view name) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(FoldedByte(c))) * 0x100000001b3ull;
+  return h;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldedByte(a[i]) != FoldedByte(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t ObjReader::NameTable::SlotOf(std::string_view name, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = slots_[i];
+    if (slot == 0 || ((slot >> 32) == hash >> 32 && SameFolded(names[static_cast<uint32_t>(slot - 1)], name))) return i;
+  }
+}
+
 uint32_t ObjReader::NameTable::Find(std::string_view name) {
-  auto [at, added] = index.try_emplace(FoldName(name), static_cast<uint32_t>(names.size()));
-  if (added) names.emplace_back(name);
-  return at->second;
+  if ((names.size() + 1) * 2 > slots_.size()) Grow();
+  const uint64_t hash = FoldedHash(name);
+  uint64_t& slot = slots_[SlotOf(name, hash)];
+  if (slot == 0) {
+    slot = ((hash >> 32) << 32) | (uint64_t{names.size()} + 1);
+    names.emplace_back(name);
+  }
+  return static_cast<uint32_t>(slot - 1);
+}
+
+uint32_t ObjReader::NameTable::Position(std::string_view name) const {
+  if (slots_.empty()) return kNone;
+  const uint64_t slot = slots_[SlotOf(name, FoldedHash(name))];
+  return slot == 0 ? kNone : static_cast<uint32_t>(slot - 1);
+}
+
+void ObjReader::NameTable::Grow() {
+  std::vector<uint64_t> slots(std::max<size_t>(16, slots_.size() * 2));
+  const size_t mask = slots.size() - 1;
+  for (size_t at = 0; at < names.size(); ++at) {
+    const uint64_t h = FoldedHash(names[at]);
+    size_t i = h & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = ((h >> 32) << 32) | (uint64_t{at} + 1);
+  }
+  slots_.swap(slots);
 }

@@ -37,8 +37,22 @@ class ObjReader {
   // appearance, each name once regardless of case.
   struct NameTable {
     std::vector<std::string> names;
-    std::unordered_map<std::string, uint32_t> index;  // folded name -> position
-    uint32_t Find(std::string_view name);             // adds a name not seen yet
+    uint32_t Find(std::string_view name);  // adds a name not seen yet
+    // The name's position, or kNone where it was not seen.
+    uint32_t Position(std::string_view name) const;
+    // Lets the lookup go; the names stay, and neither of the above is
+    // called again.
+    void DropIndex() { std::vector<uint64_t>().swap(slots_); }
+    bool Indexed() const { return names.empty() || !slots_.empty(); }
+
+   private:
+    // The slot that holds the name of this hash, or the empty one where it
+    // would go.
+    size_t SlotOf(std::string_view name, uint64_t hash) const;
+    void Grow();
+    // Open addressing by the folded name's hash: per slot the hash's high
+    // half and the position + 1, 0 where empty; never more than half full.
+    std::vector<uint64_t> slots_;
   };
   // From the face firstFace on, the faces were read under this group and
   // object (kNone: before the first naming line of that kind).

@@ -158,6 +158,27 @@ TEST(Reader, GroupsAreFoundWithoutRegardToCase) {
   EXPECT_EQ(doc.Group(0).Face(1).LineIndex(), 13);
 }
 
+// Enough names for their lookup to grow many times; each comes back later
+// under another case, and names that differ in one byte stay apart.
+TEST(Reader, ManyGroupsComeBackUnderAnyCase) {
+  constexpr int kNames = 3000;
+  auto name = [](int i, bool upper) {
+    std::string n = (upper ? "PART_" : "Part_") + std::to_string(i);
+    if (i % 7 == 0) n += std::string(40, upper ? 'X' : 'x');  // longer than a short string holds
+    return n;
+  };
+  std::string bytes = "v 0 0 0\nvt 0 0\n";
+  for (int i = 0; i < kNames; ++i) bytes += "g " + name(i, false) + "\nf 1/1 1/1 1/1\n";
+  for (int i = kNames; i-- > 0;) bytes += "g " + name(i, true) + "\nf 1/1 1/1 1/1\nf 1/1 1/1 1/1\n";
+  OBJFile doc;
+  ASSERT_EQ(doc.LoadFromBytes(bytes, PieceMode::Groups).Result, LoadResult::Read);
+  ASSERT_EQ(doc.GroupCount(), static_cast<size_t>(kNames));
+  for (int i = 0; i < kNames; ++i) {
+    EXPECT_EQ(doc.Group(static_cast<size_t>(i)).Name, name(i, false));
+    EXPECT_EQ(doc.Group(static_cast<size_t>(i)).FaceCount(), 3u) << name(i, false);
+  }
+}
+
 TEST(Reader, GroupNameIsTheFirstWordOnly) {
   OBJFile doc;
   doc.LoadFromBytes("g\tleft\tright\ng a\xC3\xA9" "b c\n");
