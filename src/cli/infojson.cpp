@@ -112,19 +112,20 @@ void AppendGroupJson(std::string& out, OBJGroup& group) {
 
 }  // namespace
 
-std::string DocumentSummaryJson(OBJFile& doc) {
-  std::string out = "{\"lines\": ";
-  out += std::to_string(doc.LineCount());
-  out += ", \"pieces\": ";
-  AppendJsonString(out, PieceModeName(doc.Pieces()));
-  out += ", \"groups\": [";
+std::vector<std::string> DocumentSummaryJson(OBJFile& doc) {
+  std::string head = "{\"lines\": ";
+  head += std::to_string(doc.LineCount());
+  head += ", \"pieces\": ";
+  AppendJsonString(head, PieceModeName(doc.Pieces()));
+  head += ", \"groups\": [";
   // A large document's groups are summed up in parts on every thread (each
-  // group's bounds and text are its own), the parts' texts joined in order.
+  // group's bounds and text are its own).
   constexpr size_t kFacesForThreads = size_t{1} << 17;
   const size_t groups = doc.GroupCount();
   const unsigned threads = doc.FaceCount() >= kFacesForThreads ? WorkerThreads() : 1;
   const size_t parts = std::min<size_t>(groups, size_t{threads} * 4);
-  std::vector<std::string> text(parts);
+  std::vector<std::string> text(parts + 2);
+  text.front() = std::move(head);
   ForEachPart(parts, threads, [&](size_t part) {
     // Written in a string of the thread's own and moved in when done: the
     // parts' strings lie side by side, and appending to them in place from
@@ -134,12 +135,8 @@ std::string DocumentSummaryJson(OBJFile& doc) {
       if (g > 0) own += ", ";
       AppendGroupJson(own, doc.Group(g));
     }
-    text[part] = std::move(own);
+    text[part + 1] = std::move(own);
   });
-  size_t length = out.size() + 2;
-  for (const std::string& t : text) length += t.size();
-  out.reserve(length);
-  for (const std::string& t : text) out += t;
-  out += "]}";
-  return out;
+  text.back() = "]}";
+  return text;
 }

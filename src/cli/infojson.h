@@ -3,13 +3,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class OBJFile;
 
 // {"lines": N, "groups": [{"name": "...", "faces": N, "corners": N,
 // "bounds": [MINU, MINV, MAXU, MAXV] or null}, ...]} on one line, groups in
-// document order. Fills the groups' bounds caches.
-std::string DocumentSummaryJson(OBJFile& doc);
+// document order, in pieces to be written one after the other (a large
+// document's summary is made in parts on several threads). Fills the
+// groups' bounds caches.
+std::vector<std::string> DocumentSummaryJson(OBJFile& doc);
 
 // Shortest text that reads back as the same double; null for inf and NaN,
 // which JSON cannot express.

@@ -115,7 +115,8 @@ int Infuse(OBJFile& source, const std::string& targetPath, std::FILE* err) {
 }
 
 int PrintInfo(OBJFile& doc, std::FILE* out, std::FILE* err) {
-  PrintLine(out, DocumentSummaryJson(doc));
+  for (const std::string& piece : DocumentSummaryJson(doc)) std::fwrite(piece.data(), 1, piece.size(), out);
+  std::fputc('\n', out);
   // Flushed at once so that a full disk or closed pipe is not taken for success.
   if (std::fflush(out) == 0 && !std::ferror(out)) return kExitOk;
   return WriteToOutputFailure(std::strerror(errno), err);

@@ -123,7 +123,13 @@ OBJFace OBJGroup::Face(size_t i) const { return OBJFace(*doc_, faces_[i]); }
 
 size_t OBJGroup::CornerCount() const {
   size_t n = 0;
-  for (uint32_t f : faces_) n += doc_->faces_[f + 1].uvBegin - doc_->faces_[f].uvBegin;
+  // Faces that follow each other in the file have their corners side by side.
+  for (size_t i = 0; i < faces_.size();) {
+    size_t end = i + 1;
+    while (end < faces_.size() && faces_[end] == faces_[end - 1] + 1) ++end;
+    n += doc_->faces_[faces_[end - 1] + 1].uvBegin - doc_->faces_[faces_[i]].uvBegin;
+    i = end;
+  }
   return n;
 }
 

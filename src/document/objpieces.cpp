@@ -320,7 +320,15 @@ FlatArray<uint32_t> ObjReader::PiecesByIsland() {
 // their problems go. Nothing to do in the common case.
 void ObjReader::DropFacesOutsidePieces(FlatArray<uint32_t>& pieceOf) {
   OBJFile& d = doc_;
-  if (std::find(pieceOf.begin(), pieceOf.end(), kNone) == pieceOf.end()) return;
+  // Mostly there is none: looked for in parts on every thread.
+  const size_t parts = PartsFor(static_cast<uint32_t>(pieceOf.size()), threads_, 2);
+  std::atomic<bool> outside{false};
+  ForEachPart(parts, threads_, [&](size_t part) {
+    const uint32_t* from = pieceOf.begin() + pieceOf.size() * part / parts;
+    const uint32_t* to = pieceOf.begin() + pieceOf.size() * (part + 1) / parts;
+    if (std::find(from, to, kNone) != to) outside.store(true, std::memory_order_relaxed);
+  });
+  if (!outside.load()) return;
   std::vector<LoadProblem> kept;
   size_t at = 0;
   for (size_t p = 0; p < problems_.size(); ++p) {
