@@ -13,3 +13,8 @@ inline constexpr size_t kParallelFillFrom = size_t{16} << 20;
 // every byte was read, -1 when the file ended before size bytes (it shrank
 // meanwhile), or the errno value of a failed read.
 int FillFromFile(int fd, char* into, size_t size);
+
+// Reads the bytes [from, to) of the open regular file fd into into[from, to),
+// retrying reads that a signal broke off. Returns 0, -1 when the file ended
+// before `to`, or the errno value of a failed read.
+int ReadFileRange(int fd, char* into, size_t from, size_t to);

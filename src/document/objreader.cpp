@@ -4,6 +4,7 @@
 
 #include "document/facecorners.h"
 #include "document/filecontent.h"
+#include "document/filefill.h"
 #include "document/namefold.h"
 #include "document/parallel.h"
 #include "document/vtnumbers.h"
@@ -180,6 +181,12 @@ struct ChunkedLoad {
   std::atomic<unsigned> threads{0};
 };
 ChunkedLoad chunked;
+
+// The threads a load may use: as many as tests asked for, else one a core.
+unsigned LoadThreads() {
+  const unsigned asked = chunked.threads.load();
+  return asked != 0 ? asked : WorkerThreads();
+}
 
 // Progress of chunks read on several threads, told one call at a time. Once
 // it has been told to stop, the chunks not begun yet are skipped.
@@ -549,14 +556,14 @@ LoadReport ObjReader::Run() {
     return report;
   }
   contexts_.push_back({0, kNone, kNone});
-  const unsigned threads = chunked.threads.load() != 0 ? chunked.threads.load() : WorkerThreads();
+  const unsigned threads = LoadThreads();
   size_t chunkBytes = chunked.chunkBytes.load();
   // Chunks enough for every thread to take several, so that they finish
   // together; each large enough that its own tables cost nothing.
   if (chunkBytes == 0) chunkBytes = std::clamp(n / (size_t{4} * threads), size_t{1} << 18, size_t{8} << 20);
   const bool inChunks = n >= chunked.from.load() && threads > 1;
-  threads_ = inChunks ? threads : 1;
-  if (filled_) threads_ = 2;
+  // Lines read while the file came in were read on two threads.
+  threads_ = filled_ ? 2 : inChunks ? threads : 1;
   const bool read = filled_    ? FinishTwoThreads(b, n)
                     : inChunks ? ReadInChunks(b, n, chunkBytes, threads)
                                : ReadInOnePass(b, n);
@@ -808,15 +815,11 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
       Clock::time_point from;
       ~Timed() { total += Clock::now() - from; }
     } timed{reading, from};
-    while (readTo < end) {
-      const ssize_t got = ::pread(fd, b + readTo, end - readTo, static_cast<off_t>(readTo));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        failure = got == 0 ? -1 : errno;
-        return false;
-      }
-      readTo += static_cast<size_t>(got);
+    if (const int failed = ReadFileRange(fd, b, readTo, end); failed != 0) {
+      failure = failed;
+      return false;
     }
+    readTo = end;
     return true;
   };
   // Chunk i there to read: false past the last one, or when the file failed.
@@ -867,26 +870,25 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
     return secondLeft <= firstLeft;
   };
   auto second = [&] {
+    // firstOf[i]: what the chunks before chunk i of the first's share hold.
     std::vector<Chunk::Counts> firstOf(1);
+    auto count = [&](size_t i) {
+      Chunk::Counts k;
+      CountLines(b + chunks[i].begin, chunks[i].end - chunks[i].begin, k);
+      firstOf.push_back(firstOf.back());
+      Add(firstOf.back(), k);
+    };
     if (fd >= 0) {
       for (; firstEnd == 0 || !shareEnough(); ++firstEnd) {
         if (progress.Skip() || !have(firstEnd)) break;
         open.store(firstEnd + 1, std::memory_order_release);
         tell();
-        Chunk::Counts k;
-        CountLines(b + chunks[firstEnd].begin, chunks[firstEnd].end - chunks[firstEnd].begin, k);
-        firstOf.push_back(firstOf.back());
-        Add(firstOf.back(), k);
+        count(firstEnd);
       }
       split.store(true, std::memory_order_release);
       tell();
     } else {
-      for (size_t i = 0; i < firstEnd && !progress.Skip(); ++i) {
-        Chunk::Counts k;
-        CountLines(b + chunks[i].begin, chunks[i].end - chunks[i].begin, k);
-        firstOf.push_back(firstOf.back());
-        Add(firstOf.back(), k);
-      }
+      for (size_t i = 0; i < firstEnd && !progress.Skip(); ++i) count(i);
     }
     if (firstOf.size() == firstEnd + 1) {
       Chunk::Counts at = firstOf.back();
@@ -950,7 +952,7 @@ bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
 }
 
 int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
-  const unsigned threads = chunked.threads.load() != 0 ? chunked.threads.load() : WorkerThreads();
+  const unsigned threads = LoadThreads();
   if (threads != 2 || n < chunked.from.load() || !ReserveRecords(n)) return kFillDeclined;
   filled_ = true;
   // Chunks of at most 2 MB, so that the two threads end together, and no
