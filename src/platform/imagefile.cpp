@@ -93,10 +93,14 @@ QString LimitText() {
   return QStringLiteral("larger than the %1 × %1 pixels accepted").arg(kMaxImageSide);
 }
 
-void RefuseOversized(const QString& path, int64_t width, int64_t height) {
+void RefuseEmpty(const QString& path, int64_t width, int64_t height) {
   if (width <= 0 || height <= 0) {
     RefuseOpen(path, QStringLiteral("the image has no pixels"));
   }
+}
+
+void RefuseOversized(const QString& path, int64_t width, int64_t height) {
+  RefuseEmpty(path, width, height);
   if (!ImageSizeAccepted(width, height)) {
     RefuseOpen(path, QStringLiteral("the picture is %1 × %2 pixels, %3")
                          .arg(width)
@@ -110,6 +114,8 @@ uint32_t BigEndian32(const unsigned char* p) {
 }
 
 uint32_t LittleEndian16(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+
+uint32_t BigEndian16(const unsigned char* p) { return uint32_t{p[0]} << 8 | uint32_t{p[1]}; }
 
 // The PNG decoder stops at the codec's size limits with nothing better than
 // "Invalid IHDR data"; the size sits in the first chunk, so read it there.
@@ -129,6 +135,90 @@ void CheckTgaSize(const QString& path, const Magick::Blob& blob) {
   }
 }
 
+// The PCX, TIFF and JPEG decoders meet a side of 0 pixels with words that
+// do not say so ("Improper image header", "Cannot handle zero number of
+// strips", "Empty JPEG image"); the size is read from the header here.
+
+// The window's corners, left, top, right and bottom, at bytes 4 to 11.
+void CheckPcxSize(const QString& path, const Magick::Blob& blob) {
+  const auto* bytes = static_cast<const unsigned char*>(blob.data());
+  if (blob.length() >= 128 && bytes[0] == 0x0A) {
+    RefuseEmpty(path, int64_t{LittleEndian16(bytes + 8)} - LittleEndian16(bytes + 4) + 1,
+                int64_t{LittleEndian16(bytes + 10)} - LittleEndian16(bytes + 6) + 1);
+  }
+}
+
+// The first directory's ImageWidth and ImageLength, in either byte order;
+// a file without both is left to the decoder.
+void CheckTiffSize(const QString& path, const Magick::Blob& blob) {
+  const auto* bytes = static_cast<const unsigned char*>(blob.data());
+  const size_t length = blob.length();
+  if (length < 8 || !(std::memcmp(bytes, "II*\0", 4) == 0 || std::memcmp(bytes, "MM\0*", 4) == 0)) {
+    return;
+  }
+  const bool big = bytes[0] == 'M';
+  const auto read16 = [&](size_t at) { return big ? BigEndian16(bytes + at) : LittleEndian16(bytes + at); };
+  const auto read32 = [&](size_t at) {
+    return big ? BigEndian32(bytes + at) : LittleEndian16(bytes + at) | LittleEndian16(bytes + at + 2) << 16;
+  };
+  const size_t directory = read32(4);
+  if (directory + 2 > length) {
+    return;
+  }
+  const size_t entries = read16(directory);
+  std::optional<int64_t> width;
+  std::optional<int64_t> height;
+  for (size_t i = 0; i < entries; ++i) {
+    const size_t entry = directory + 2 + 12 * i;
+    if (entry + 12 > length) {
+      return;
+    }
+    const uint32_t tag = read16(entry);
+    const uint32_t type = read16(entry + 2);
+    if ((tag != 256 && tag != 257) || read32(entry + 4) != 1 || (type != 3 && type != 4)) {
+      continue;
+    }
+    (tag == 256 ? width : height) = type == 3 ? read16(entry + 8) : read32(entry + 8);
+  }
+  if (width && height) {
+    RefuseEmpty(path, *width, *height);
+  }
+}
+
+// The frame header's width, or both sides, of 0. A height of 0 alone is
+// given later in the file (DNL), which the decoder says it cannot read.
+void CheckJpegSize(const QString& path, const Magick::Blob& blob) {
+  const auto* bytes = static_cast<const unsigned char*>(blob.data());
+  const size_t length = blob.length();
+  if (length < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
+    return;
+  }
+  for (size_t at = 2; at + 9 <= length && bytes[at] == 0xFF;) {
+    const unsigned marker = bytes[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) {  // the end, or the scan before any frame
+      return;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
+      at += 2;
+      continue;
+    }
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      const int64_t height = BigEndian16(bytes + at + 5);
+      const int64_t width = BigEndian16(bytes + at + 7);
+      if (width == 0) {
+        RefuseEmpty(path, width, height);
+      }
+      return;
+    }
+    at += 2 + BigEndian16(bytes + at + 2);
+  }
+}
+
 // The magick alone is a hint that the codec overrides when the first bytes
 // look like another format; the "FORMAT:" name is obeyed. Only our seven
 // decoders then ever see the file's bytes.
@@ -145,6 +235,15 @@ void CheckHeader(const QString& path, const Magick::Blob& blob, ImageFormat form
   }
   if (format == ImageFormat::Tga) {
     CheckTgaSize(path, blob);
+  }
+  if (format == ImageFormat::Pcx) {
+    CheckPcxSize(path, blob);
+  }
+  if (format == ImageFormat::Tiff) {
+    CheckTiffSize(path, blob);
+  }
+  if (format == ImageFormat::Jpeg) {
+    CheckJpegSize(path, blob);
   }
   Magick::Image header;
   ForceCodec(header, CodecName(format));

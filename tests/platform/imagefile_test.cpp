@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -389,12 +390,83 @@ QByteArray TgaHeader(uint32_t width, uint32_t height) {
   return out;
 }
 
+// A real one-pixel picture, as the codec writes it in that format.
+QByteArray OnePixel(const char* format, Magick::EndianType endian = Magick::UndefinedEndian) {
+  const std::array<unsigned char, 3> rgb{10, 20, 30};
+  Magick::Image image(1, 1, "RGB", Magick::CharPixel, rgb.data());
+  image.endian(endian);
+  image.magick(format);
+  Magick::Blob blob;
+  image.write(&blob);
+  return QByteArray(static_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.length()));
+}
+
+void Put16(QByteArray& bytes, qsizetype at, uint32_t value, bool big) {
+  bytes[at + (big ? 0 : 1)] = static_cast<char>(value >> 8);
+  bytes[at + (big ? 1 : 0)] = static_cast<char>(value & 0xFF);
+}
+
+// A PCX whose window is left, top to right, bottom.
+QByteArray PcxWindow(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
+  QByteArray pcx = OnePixel("PCX");
+  Put16(pcx, 4, left, false);
+  Put16(pcx, 6, top, false);
+  Put16(pcx, 8, right, false);
+  Put16(pcx, 10, bottom, false);
+  return pcx;
+}
+
+// A one-pixel TIFF in that byte order whose first directory says this size.
+QByteArray TiffSized(bool big, uint32_t width, uint32_t height) {
+  QByteArray tiff = OnePixel("TIFF", big ? Magick::MSBEndian : Magick::LSBEndian);
+  EXPECT_EQ(tiff.left(2), big ? QByteArray("MM") : QByteArray("II"));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(tiff.constData());
+  const auto read16 = [&](qsizetype at) {
+    return big ? uint32_t{bytes[at]} << 8 | bytes[at + 1] : uint32_t{bytes[at + 1]} << 8 | bytes[at];
+  };
+  const qsizetype directory = static_cast<qsizetype>(read16(big ? 6 : 4) | read16(big ? 4 : 6) << 16);
+  int found = 0;
+  for (uint32_t i = 0; i < read16(directory); ++i) {
+    const qsizetype entry = directory + 2 + 12 * static_cast<qsizetype>(i);
+    const uint32_t tag = read16(entry);
+    if (tag != 256 && tag != 257) {
+      continue;
+    }
+    // One SHORT, left in the value's first two bytes.
+    Put16(tiff, entry + 2, 3, big);
+    Put16(tiff, entry + 8, tag == 256 ? width : height, big);
+    Put16(tiff, entry + 10, 0, big);
+    ++found;
+  }
+  EXPECT_EQ(found, 2);
+  return tiff;
+}
+
+// A one-pixel JPEG whose frame header says this size.
+QByteArray JpegSized(uint32_t width, uint32_t height) {
+  QByteArray jpeg = OnePixel("JPEG");
+  const qsizetype frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+  EXPECT_GT(frame, 0);
+  Put16(jpeg, frame + 5, height, true);
+  Put16(jpeg, frame + 7, width, true);
+  return jpeg;
+}
+
 TEST_F(ImageFileTest, PicturesWithoutPixelsAreRefusedInThoseWords) {
   struct Empty {
     const char* name;
     QByteArray bytes;
   };
   const std::vector<Empty> cases{
+      {"none.pcx", PcxWindow(1, 1, 0, 0)},
+      {"flat.pcx", PcxWindow(0, 1, 4, 0)},
+      {"backwards.pcx", PcxWindow(5, 0, 2, 3)},
+      {"none.tif", TiffSized(false, 0, 0)},
+      {"flat.tif", TiffSized(false, 5, 0)},
+      {"none-big-endian.tiff", TiffSized(true, 0, 0)},
+      {"thin-big-endian.tiff", TiffSized(true, 0, 5)},
+      {"none.jpg", JpegSized(0, 0)},
+      {"thin.jpeg", JpegSized(0, 5)},
       {"none.png", PngFile(0, 0, false)},
       {"flat.png", PngFile(5, 0, false)},
       {"none.tga", TgaHeader(0, 0)},
@@ -410,6 +482,38 @@ TEST_F(ImageFileTest, PicturesWithoutPixelsAreRefusedInThoseWords) {
     WriteBytes(path, c.bytes);
     EXPECT_EQ(ErrorOf([&] { io_.LoadFromFile(path); }),
               "Cannot open \"" + path.toStdString() + "\": the image has no pixels.");
+  }
+}
+
+TEST_F(ImageFileTest, HeadersCutShortAreLeftToTheDecoder) {
+  const std::pair<const char*, QByteArray> cases[] = {
+      // A directory at the start of a file shorter than one entry.
+      {"short.tif", QByteArray("MM\0*\0\0\0\0\x0e", 9)},
+      {"far.tif", QByteArray("II*\0\xff\xff\xff\xff", 8)},
+      {"entries.tif", QByteArray("II*\0\x08\0\0\0\xff\xff", 10)},
+      {"segment.jpg", QByteArray("\xff\xd8\xff\xe0\xff\xf0\0\0\0\0", 10)},
+      {"short.pcx", QByteArray("\x0a\x05\x01\x08\x01\0\x01\0\0\0\0\0", 12)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const QString path = PathOf(QString::fromLatin1(name));
+    WriteBytes(path, bytes);
+    EXPECT_TRUE(Mentions(ErrorOf([&] { io_.LoadFromFile(path); }), "Cannot open \"" + path.toStdString() + "\": "));
+  }
+}
+
+TEST_F(ImageFileTest, HeadersThatGiveAPixelPassTheSizeChecks) {
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"one.pcx", PcxWindow(3, 7, 3, 7)},
+      {"one.tif", TiffSized(false, 1, 1)},
+      {"one-big-endian.tiff", TiffSized(true, 1, 1)},
+      {"one.jpg", JpegSized(1, 1)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const QString path = PathOf(QString::fromLatin1(name));
+    WriteBytes(path, bytes);
+    EXPECT_EQ(io_.LoadFromFile(path).size(), QSize(1, 1));
   }
 }
 
