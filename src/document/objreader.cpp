@@ -51,8 +51,15 @@ inline bool IsScanSpace(char c) {
 // with white space after it.
 enum class LineKind { Other, TexCoord, Vertex, Face, Group, Object };
 
-inline LineKind KindOf(const char* s, size_t len) {
+[[gnu::always_inline]] inline LineKind KindOf(const char* s, size_t len) {
   if (len < 2) return LineKind::Other;
+  // The keywords as nearly every file writes them, "f ", "v " and "vt ",
+  // found from one load; anything else is looked at byte by byte.
+  uint32_t head = 0;
+  std::memcpy(&head, s, sizeof head);
+  if ((head & 0xFFFFu) == 0x2066u) return LineKind::Face;
+  if ((head & 0xFFFFu) == 0x2076u) return LineKind::Vertex;
+  if ((head & 0xFFFFFFu) == 0x207476u && len > 2) return LineKind::TexCoord;
   switch (s[0]) {
     case 'g':
       return IsKeywordSpace(s[1]) ? LineKind::Group : LineKind::Other;
@@ -84,13 +91,22 @@ bool ForEachLine(const char* b, size_t n, Line&& line) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
-  for (size_t i = 0; i < n; i += 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
-    if (n - i < 16) mask &= (1u << (n - i)) - 1;
+  auto endsIn = [&](size_t at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+  };
+  // 64 bytes at a time; the last blocks of 16 only as far as n.
+  for (size_t i = 0; i < n; i += 64) {
+    uint64_t mask = 0;
+    if (n - i >= 64) {
+      mask = endsIn(i) | (uint64_t{endsIn(i + 16)} << 16) | (uint64_t{endsIn(i + 32)} << 32) |
+             (uint64_t{endsIn(i + 48)} << 48);
+    } else {
+      for (size_t k = 0; k < n - i; k += 16) mask |= uint64_t{endsIn(i + k)} << k;
+      mask &= (uint64_t{1} << (n - i)) - 1;
+    }
     while (mask != 0) {
-      size_t pos = i + static_cast<size_t>(__builtin_ctz(mask));
+      const size_t pos = i + static_cast<size_t>(__builtin_ctzll(mask));
       mask &= mask - 1;
       if (!lineEndAt(pos)) return false;
     }

@@ -62,12 +62,17 @@ TEST(Reader, LineEndsOfEveryKindReadAsTheSameLines) {
 }
 
 TEST(Reader, LineEndOnTheBoundaryOfTheScanBlocks) {
-  // A CR LF split across the reader's 16-byte blocks must still be one line end.
-  for (size_t pad = 0; pad < 40; ++pad) {
-    std::string first(pad, 'x');
-    OBJFile doc;
-    doc.LoadFromBytes(first + "\r\n" + "y\r\n");
-    EXPECT_EQ(Lines(doc), (Strings{first, "y"})) << pad;
+  // A CR LF split across the reader's blocks of 16 and 64 bytes must still
+  // be one line end, and the file may end anywhere in a block.
+  for (size_t pad = 0; pad < 140; ++pad) {
+    const std::string first(pad, 'x');
+    for (const auto& [tail, lines] : {std::pair<std::string, Strings>{"y\r\n", {first, "y"}},
+                                      {"\r\ny", {first, "", "y"}},
+                                      {std::string(70, 'y') + "\r", {first, std::string(70, 'y')}}}) {
+      OBJFile doc;
+      doc.LoadFromBytes(first + "\r\n" + tail);
+      EXPECT_EQ(Lines(doc), lines) << pad << " " << tail.size();
+    }
   }
 }
 
