@@ -158,8 +158,12 @@ inline size_t CountWords(const char* s, size_t n) {
 }
 
 // The first pass over a chunk: its lines and what they hold (corners: the
-// words of its face lines but their keywords, an upper bound).
+// words of its face lines but their keywords, an upper bound). Without the
+// words, the corners are bounded by the chunk's bytes alone: a corner is a
+// word with a blank before it, so there are no more than half as many.
+template <bool kWords = true>
 void CountLines(const char* s, size_t n, ObjReader::Chunk::Counts& k) {
+  if constexpr (!kWords) k.corners += n / 2;
   ForEachLine(s, n, [&](const char* line, size_t len) {
     ++k.lines;
     switch (KindOf(line, len)) {
@@ -171,7 +175,7 @@ void CountLines(const char* s, size_t n, ObjReader::Chunk::Counts& k) {
         break;
       case LineKind::Face:
         ++k.faces;
-        k.corners += CountWords(line, len) - 1;  // every word but the keyword is a corner
+        if constexpr (kWords) k.corners += CountWords(line, len) - 1;  // every word but the keyword is a corner
         break;
       default:
         break;
@@ -888,9 +892,11 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
   auto second = [&] {
     // firstOf[i]: what the chunks before chunk i of the first's share hold.
     std::vector<Chunk::Counts> firstOf(1);
+    // The corners by the bytes' bound: the second's corners then lie above
+    // the first's, with a gap that the join closes, and counting is cheaper.
     auto count = [&](size_t i) {
       Chunk::Counts k;
-      CountLines(b + chunks[i].begin, chunks[i].end - chunks[i].begin, k);
+      CountLines<false>(b + chunks[i].begin, chunks[i].end - chunks[i].begin, k);
       firstOf.push_back(firstOf.back());
       Add(firstOf.back(), k);
     };
@@ -964,6 +970,9 @@ bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
   d.texCoords_.resize_uninitialized(total.texCoords);
   d.faces_.resize_uninitialized(total.faces + 1);
   CloseCornerGaps(chunks_, total);
+  // The room above the corners, where the second thread's were before they
+  // moved down, goes back now rather than at the end of the load.
+  d.cornerValue_.shrink_to_fit();
   return true;
 }
 
