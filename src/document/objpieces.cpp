@@ -500,7 +500,16 @@ void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
   lastValue[0] = std::move(scratch);
   // No more values than corners: room enough, its pages taken as written.
   d.valueTexCoord_.reserve_unbacked(d.cornerValue_.size());
+  // A later run's table and values in room of large pages (blocks of 4 MiB
+  // and more get them), taken as written, rather than in small pages that
+  // fault one by one; no more values than corners.
+  const bool roomy = AddressSpaceUnlimited();
+  constexpr size_t kLargeRoom = (size_t{4} << 20) / sizeof(uint32_t);
   ForEachPart(runs, threads_, [&](size_t r) {
+    if (r > 0 && roomy) {
+      lastValue[r].reserve_unbacked(std::max(vtCount, kLargeRoom));
+      made[r].reserve_unbacked(std::max(d.cornerValue_.size(), kLargeRoom));
+    }
     lastValue[r].resize_uninitialized(vtCount, r > 0);
     std::fill(lastValue[r].begin(), lastValue[r].end(), kNone);
     AssignValuesInOrder(firstGroup[r], firstGroup[r + 1], lastValue[r], r == 0 ? d.valueTexCoord_ : made[r]);

@@ -732,11 +732,16 @@ void ObjReader::DropRecords() {
 // taken from the system only as they are written; false where the address
 // space is limited or too small. A `vt` line takes at least four bytes with
 // its end, a face line three, and every corner word one and a blank before.
-bool ObjReader::ReserveRecords(size_t n) {
+bool ObjReader::AddressSpaceUnlimited() {
   for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
     rlimit r{};
     if (::getrlimit(resource, &r) != 0 || r.rlim_cur != RLIM_INFINITY) return false;
   }
+  return true;
+}
+
+bool ObjReader::ReserveRecords(size_t n) {
+  if (!AddressSpaceUnlimited()) return false;
   OBJFile& d = doc_;
   try {
     d.texCoords_.reserve_unbacked(n / 4 + 2);

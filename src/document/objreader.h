@@ -109,6 +109,9 @@ class ObjReader {
   Chunk::Counts ReadChunkLines(const char* b, Chunk& c, const PlacedOut& out);
   bool ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads);
   bool ReserveRecords(size_t n);
+  // Whether no limit is set on the address space, so that room may be
+  // reserved beyond what is used.
+  static bool AddressSpaceUnlimited();
   void DropRecords();
   int ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd);
   bool FinishTwoThreads(const char* b, size_t n);
