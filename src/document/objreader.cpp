@@ -899,9 +899,19 @@ int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
     std::vector<Chunk::Counts> firstOf(1);
     // The corners by the bytes' bound: the second's corners then lie above
     // the first's, with a gap that the join closes, and counting is cheaper.
+    // From about 8 GB the bound itself could pass the document's numbers
+    // where the corners do not, and the file would be read again in one
+    // pass: such files count the words.
+    const bool boundFits = n / 2 + 2 < UINT32_MAX;
     auto count = [&](size_t i) {
       Chunk::Counts k;
-      CountLines<false>(b + chunks[i].begin, chunks[i].end - chunks[i].begin, k);
+      const char* s = b + chunks[i].begin;
+      const size_t len = chunks[i].end - chunks[i].begin;
+      if (boundFits) {
+        CountLines<false>(s, len, k);
+      } else {
+        CountLines<true>(s, len, k);
+      }
       firstOf.push_back(firstOf.back());
       Add(firstOf.back(), k);
     };
