@@ -142,16 +142,17 @@ inline const char* WordEnd(const char* q, const char* end) {
 }
 
 #if defined(__SSE2__)
+// Bit i set where p[i], of the 16 bytes at p, is a blank or a tab.
+inline unsigned SpaceBits16(const char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')))));
+}
+
 // Bit i set where p[i], of the 64 bytes at p, is a blank or a tab.
 inline uint64_t SpaceBits64(const char* p) {
-  const __m128i blank = _mm_set1_epi8(' ');
-  const __m128i tab = _mm_set1_epi8('\t');
   uint64_t bits = 0;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, tab))));
-    bits |= static_cast<uint64_t>(m) << (16 * k);
-  }
+  for (int k = 0; k < 4; ++k) bits |= static_cast<uint64_t>(SpaceBits16(p + 16 * k)) << (16 * k);
   return bits;
 }
 #endif

@@ -134,14 +134,9 @@ inline size_t BitsSet16(unsigned x) {
 inline size_t CountWords(const char* s, size_t n) {
   size_t words = 0;
 #if defined(__SSE2__)
-  const __m128i blank = _mm_set1_epi8(' ');
-  const __m128i tab = _mm_set1_epi8('\t');
   unsigned before = 0;  // whether the byte before the block is part of a word
   for (size_t i = 0; i < n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    unsigned inWord = ~static_cast<unsigned>(
-                          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, blank), _mm_cmpeq_epi8(block, tab)))) &
-                      0xffffu;
+    unsigned inWord = ~facecorners::SpaceBits16(s + i) & 0xffffu;
     if (n - i < 16) inWord &= (1u << (n - i)) - 1;
     words += BitsSet16(inWord & ~((inWord << 1) | before));
     before = (inWord >> 15) & 1u;
