@@ -525,20 +525,19 @@ LoadReport OBJFile::Load(const std::string& path, PieceMode mode, const Progress
   FileContent content = ReadFileContent(path, kPadding, ProcessMemoryLimit(), {}, [&](int fd, char* into, size_t size) {
     return reader.ReadWhileFilling(fd, into, size);
   });
+  // A read that fails may already have filled some records.
+  if (content.Result != FileContent::Outcome::Read) Clear();
   switch (content.Result) {
     case FileContent::Outcome::Read:
       break;
     case FileContent::Outcome::CannotOpen:
-      Clear();
       report.Result = LoadResult::CannotOpen;
       report.Error = std::move(content.Error);
       return report;
     case FileContent::Outcome::Binary:
-      Clear();
       report.Result = LoadResult::Binary;
       return report;
     case FileContent::Outcome::Refused:
-      Clear();
       report.Result = LoadResult::Refused;
       report.Error = std::move(content.Error);
       return report;
@@ -723,10 +722,6 @@ void ObjReader::DropRecords() {
   packedNumbers_.clear();
 }
 
-// Room in the document's arrays for as many records as n bytes can hold,
-// taken from the system only as they are written; false where the address
-// space is limited or too small. A `vt` line takes at least four bytes with
-// its end, a face line three, and every corner word one and a blank before.
 bool ObjReader::AddressSpaceUnlimited() {
   for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
     rlimit r{};
@@ -735,6 +730,10 @@ bool ObjReader::AddressSpaceUnlimited() {
   return true;
 }
 
+// Room in the document's arrays for as many records as n bytes can hold,
+// taken from the system only as they are written; false where the address
+// space is limited or too small. A `vt` line takes at least four bytes with
+// its end, a face line three, and every corner word one and a blank before.
 bool ObjReader::ReserveRecords(size_t n) {
   if (!AddressSpaceUnlimited()) return false;
   OBJFile& d = doc_;
