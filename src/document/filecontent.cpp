@@ -122,9 +122,9 @@ FileContent ReadFileContent(const std::string& path, size_t padding, uint64_t me
   if (LooksBinary(buffer.data(), size)) return Failed(FileContent::Outcome::Binary, {});
 
   int failed = kFillDeclined;
-  if (sized && size == probe && fill) failed = fill(fd, buffer.data(), capacity);
-  if (sized && size == probe && failed == kFillDeclined && capacity >= kParallelFillFrom) {
-    failed = FillFromFile(fd, buffer.data(), capacity);
+  if (sized && size == probe) {
+    if (fill) failed = fill(fd, buffer.data(), capacity);
+    if (failed == kFillDeclined && capacity >= kParallelFillFrom) failed = FillFromFile(fd, buffer.data(), capacity);
   }
   if (failed != kFillDeclined) {
     if (failed > 0) return SystemFailure(failed);
