@@ -64,16 +64,16 @@ void OBJFile::AddGroups(const std::vector<std::string>& names, unsigned threads)
   groupIndex_.reserve(groupIndex_.size() + names.size());
   constexpr size_t kGroupsForThreads = size_t{1} << 12;
   ForEachPart(2, names.size() >= kGroupsForThreads ? threads : 1, [&](size_t task) {
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (task == 0) {
+    if (task == 0) {
+      for (size_t i = 0; i < names.size(); ++i) {
         auto group = std::make_unique<OBJGroup>(*this, names[i]);
         group->valueBegin_ = group->valueEnd_ = valueAt;
         groups_[first + i] = std::move(group);
-      } else {
-        // Only the first group of a name is ever found, as with a front-to-back search.
-        groupIndex_.emplace(FoldName(names[i]), static_cast<uint32_t>(first + i));
       }
+      return;
     }
+    // Only the first group of a name is ever found, as with a front-to-back search.
+    for (size_t i = 0; i < names.size(); ++i) groupIndex_.emplace(FoldName(names[i]), static_cast<uint32_t>(first + i));
   });
 }
 
