@@ -655,6 +655,323 @@ ObjReader::Chunk::Counts ObjReader::ReadChunkLines(const char* b, Chunk& c, cons
   return parser.Read();
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The second thread's reading of the file, ahead of the lines, and its
+// cutting of what came in into chunks of whole lines (chunks has room for
+// as many as there can be). Without a file (fd < 0) the bytes and the
+// chunks are all there.
+class ChunkCutter {
+ public:
+  ChunkCutter(int fd, char* b, size_t n, size_t chunkBytes, std::vector<ObjReader::Chunk>& chunks)
+      : fd_(fd),
+        b_(b),
+        n_(n),
+        chunkBytes_(chunkBytes),
+        chunks_(chunks),
+        readTo_(fd >= 0 ? 0 : n),
+        cutTo_(fd >= 0 ? 0 : n),
+        cut_(fd >= 0 ? 0 : chunks.size()) {}
+
+  // Chunk i there to read: false past the last one, or when the file failed.
+  bool Have(size_t i) {
+    if (i < cut_) return true;
+    if (cutTo_ == n_) return false;
+    size_t end = n_;
+    if (n_ - cutTo_ > chunkBytes_) {
+      for (size_t from = cutTo_ + chunkBytes_;; from = readTo_) {
+        if (!ReadOn(from + 1)) return false;
+        const void* lf = std::memchr(b_ + from, '\n', readTo_ - from);
+        if (lf != nullptr) {
+          end = static_cast<size_t>(static_cast<const char*>(lf) - b_) + 1;
+          break;
+        }
+        if (readTo_ == n_) break;
+      }
+      // The first thread's block reads may look up to kPadding bytes past
+      // the chunk's end: those bytes are read in before the chunk is handed
+      // over, so that no read of the file writes them meanwhile.
+      if (!ReadOn(std::min(n_, end + kPadding))) return false;
+    } else if (!ReadOn(n_)) {
+      return false;
+    }
+    chunks_[cut_].begin = cutTo_;
+    chunks_[cut_].end = end;
+    cutTo_ = end;
+    ++cut_;
+    return true;
+  }
+
+  // The file read up to at least want bytes, in pieces of at least
+  // kReadPiece; false when reading it failed.
+  bool ReadOn(size_t want) {
+    want = std::min(want, n_);
+    const size_t end = want > readTo_ ? std::min(n_, std::max(want, readTo_ + kReadPiece)) : readTo_;
+    const Clock::time_point from = Clock::now();
+    const struct Timed {
+      Clock::duration& total;
+      Clock::time_point from;
+      ~Timed() { total += Clock::now() - from; }
+    } timed{reading_, from};
+    if (const int failed = ReadFileRange(fd_, b_, readTo_, end); failed != 0) {
+      failure_ = failed;
+      return false;
+    }
+    readTo_ = end;
+    return true;
+  }
+
+  size_t Cut() const { return cut_; }        // chunks cut so far
+  size_t CutTo() const { return cutTo_; }    // bytes cut into them
+  size_t ReadTo() const { return readTo_; }  // bytes read from the file
+  Clock::duration Reading() const { return reading_; }
+  int Failure() const { return failure_; }  // how reading the file failed, as FillFromFile tells it, or 0
+
+ private:
+  static constexpr size_t kReadPiece = size_t{2} << 20;
+  const int fd_;
+  char* const b_;
+  const size_t n_;
+  const size_t chunkBytes_;
+  std::vector<ObjReader::Chunk>& chunks_;
+  size_t readTo_;
+  size_t cutTo_;
+  size_t cut_;
+  int failure_ = 0;
+  Clock::duration reading_{};
+};
+
+// Whether the second thread, reading the rest of the file and the lines of
+// the chunks from where it has cut, is done no later than the first with
+// the chunks cut so far, at the speeds seen so far: the first's reading of
+// lines (parsed bytes since began) and the file's. Within bounds, and by
+// the fixed share splitFrom where the speeds say too little.
+bool ShareEnough(const ChunkCutter& cutter, size_t n, size_t splitFrom, Clock::time_point began, size_t parsedBytes) {
+  const size_t cutTo = cutter.CutTo();
+  if (cutTo < n / 2) return false;
+  if (cutTo >= n - n / 8) return true;
+  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  const double readSeconds = std::chrono::duration<double>(cutter.Reading()).count();
+  const auto parsed = static_cast<double>(parsedBytes);
+  if (parsed == 0 || seconds <= 0 || readSeconds <= 0 || static_cast<double>(cutTo) <= parsed) {
+    return cutTo >= splitFrom;
+  }
+  const double lineSpeed = parsed / seconds;  // bytes a second
+  const double readSpeed = static_cast<double>(cutter.ReadTo()) / readSeconds;
+  const double firstLeft = (static_cast<double>(cutTo) - parsed) / lineSpeed;
+  const double secondLeft =
+      static_cast<double>(n - cutTo) / lineSpeed + static_cast<double>(n - cutter.ReadTo()) / readSpeed;
+  return secondLeft <= firstLeft;
+}
+
+// Which chunks the first thread may take: those below the open end, until
+// the second thread makes the split final; and which chunks either thread
+// has taken.
+class ChunkHandover {
+ public:
+  explicit ChunkHandover(size_t chunks) : taken_(chunks) {}
+
+  void Open(size_t end) {
+    open_.store(end, std::memory_order_release);
+    Tell();
+  }
+  void Split() {
+    split_.store(true, std::memory_order_release);
+    Tell();
+  }
+  bool IsSplit() const { return split_.load(); }
+  // Waits until chunk i is open to the first thread or the split is final;
+  // whether chunk i is the first's to take.
+  bool WaitFor(size_t i) {
+    for (;;) {
+      const uint32_t heard = told_.load(std::memory_order_acquire);
+      if (open_.load(std::memory_order_acquire) > i || split_.load(std::memory_order_acquire)) break;
+      told_.wait(heard, std::memory_order_acquire);
+    }
+    return open_.load(std::memory_order_acquire) > i;
+  }
+  // Whether this call took chunk i, which no thread had taken before.
+  bool Take(size_t i) { return !taken_[i].exchange(true); }
+
+ private:
+  void Tell() {
+    told_.fetch_add(1, std::memory_order_release);
+    told_.notify_all();
+  }
+
+  std::atomic<size_t> open_{0};
+  std::atomic<bool> split_{false};
+  std::atomic<uint32_t> told_{0};  // changes whenever the two above do
+  std::vector<std::atomic<bool>> taken_;
+};
+
+// Runs work, keeping what it throws.
+template <class Work>
+void Guarded(Work&& work, std::exception_ptr& into) {
+  try {
+    work();
+  } catch (...) {
+    into = std::current_exception();
+  }
+}
+
+}  // namespace
+
+// Two threads, into arrays with room enough. The first reads the chunks
+// from the start on, in order, so it needs no counts: it knows where its
+// records go from those it wrote. The second counts the first's share of
+// the chunks, reads the chunks after it in order, and then takes the
+// first's chunks from the back until they meet. Only the first's share is
+// counted. With a file (fd >= 0) the bytes are not there yet: the second
+// thread reads them from the file as it goes and cuts the chunks, so the
+// first starts on a chunk as soon as it is in.
+class ObjReader::TwoThreads {
+ public:
+  TwoThreads(ObjReader& reader, char* b, size_t n, size_t chunkBytes, int fd)
+      : reader_(reader),
+        b_(b),
+        n_(n),
+        fd_(fd),
+        chunks_(reader.chunks_),
+        // Counting a chunk takes about a third of the time reading its
+        // lines does: with this share the second thread is done first, and
+        // takes back the rest. Reading the bytes from the file too, the
+        // second stops counting where the speeds seen so far say the two
+        // end together.
+        splitFrom_(static_cast<size_t>((fd >= 0 ? 0.77 : 0.62) * static_cast<double>(n))),
+        handover_(chunks_.size()),
+        cutter_(fd, b, n, chunkBytes, chunks_),
+        progress_(lines_, n, reader.stopped_),
+        // The `vt` numbers are read with their lines, while these are in cache.
+        out_{reader.doc_.texCoords_.data(), reader.doc_.faces_.data(), reader.doc_.cornerValue_.data(),
+             reinterpret_cast<char*>(reader.packedNumbers_.data()), b, b + n} {
+    if (fd < 0) {
+      firstEnd_ = 1;
+      while (firstEnd_ + 1 < chunks_.size() && chunks_[firstEnd_].begin < splitFrom_) ++firstEnd_;
+      handover_.Open(firstEnd_);
+      handover_.Split();
+    }
+  }
+
+  // Returns 0, or how reading the file failed as FillFromFile tells it; the
+  // chunks are kept for FinishTwoThreads.
+  int Run() {
+    std::exception_ptr error;
+    std::exception_ptr firstError;
+    std::thread other;
+    try {
+      other = std::thread([&] { Guarded([&] { First(); }, firstError); });
+    } catch (const std::system_error&) {
+    }
+    Guarded([&] { Second(); }, error);
+    if (!handover_.IsSplit()) handover_.Split();
+    if (other.joinable()) {
+      other.join();
+    } else {
+      // No second thread: this one takes what is left.
+      Guarded([&] { First(); }, firstError);
+    }
+    if (!error) error = firstError;
+    if (error) std::rethrow_exception(error);
+    chunks_.resize(cutter_.Cut());
+    return cutter_.Failure();
+  }
+
+ private:
+  // The lines of chunk i, whose records go after those of first; false when
+  // the file is too large.
+  bool ReadChunk(size_t i, const Chunk::Counts& first) {
+    Chunk& c = chunks_[i];
+    c.first = first;
+    const ChunkProgress::Done done(progress_, c.end - c.begin);
+    c.counts = reader_.ReadChunkLines(b_, c, out_);
+    return !reader_.tooLarge_.load();
+  }
+
+  // The first thread: the chunks from the start on, as they are handed over.
+  void First() {
+    Chunk::Counts at;
+    for (size_t i = 0;; ++i) {
+      if (!handover_.WaitFor(i) || progress_.Skip() || !handover_.Take(i)) return;
+      if (!ReadChunk(i, at)) return;
+      Add(at, chunks_[i].counts);
+      firstRead_.fetch_add(chunks_[i].end - chunks_[i].begin, std::memory_order_relaxed);
+    }
+  }
+
+  // The second thread: the first's share counted (cut from the file and
+  // handed over first, with a file), then its own chunks, then the first's
+  // from the back.
+  void Second() {
+    if (fd_ >= 0) {
+      HandOverFirstShare();
+    } else {
+      for (size_t i = 0; i < firstEnd_ && !progress_.Skip(); ++i) Count(i);
+    }
+    if (firstOf_.size() == firstEnd_ + 1) {
+      Chunk::Counts at = firstOf_.back();
+      for (size_t i = firstEnd_; !progress_.Skip() && cutter_.Have(i) && ReadChunk(i, at); ++i) {
+        Add(at, chunks_[i].counts);
+      }
+      for (size_t i = firstEnd_; i-- > 0 && !progress_.Skip() && !reader_.tooLarge_.load() && handover_.Take(i);) {
+        if (!ReadChunk(i, firstOf_[i])) break;
+      }
+    }
+    // The one pass that finds where the file becomes too large needs it all.
+    if (cutter_.Failure() == 0 && !progress_.Skip()) cutter_.ReadOn(n_);
+  }
+
+  // Reads the file and hands its chunks to the first thread one by one,
+  // counting each, until the rest is the second's share by ShareEnough.
+  void HandOverFirstShare() {
+    for (; firstEnd_ == 0 || !ShareEnough(cutter_, n_, splitFrom_, began_, firstRead_.load(std::memory_order_relaxed));
+         ++firstEnd_) {
+      if (progress_.Skip() || !cutter_.Have(firstEnd_)) break;
+      handover_.Open(firstEnd_ + 1);
+      Count(firstEnd_);
+    }
+    handover_.Split();
+  }
+
+  // Chunk i of the first's share counted into firstOf_. The corners by the
+  // bytes' bound: the second's corners then lie above the first's, with a
+  // gap that the join closes, and counting is cheaper. From about 8 GB the
+  // bound itself could pass the document's numbers where the corners do
+  // not, and the file would be read again in one pass: such files count the
+  // words.
+  void Count(size_t i) {
+    Chunk::Counts k;
+    const char* s = b_ + chunks_[i].begin;
+    const size_t len = chunks_[i].end - chunks_[i].begin;
+    if (n_ / 2 + 2 < UINT32_MAX) {
+      CountLines<false>(s, len, k);
+    } else {
+      CountLines<true>(s, len, k);
+    }
+    firstOf_.push_back(firstOf_.back());
+    Add(firstOf_.back(), k);
+  }
+
+  ObjReader& reader_;
+  char* const b_;
+  const size_t n_;
+  const int fd_;
+  std::vector<Chunk>& chunks_;
+  const size_t splitFrom_;
+  size_t firstEnd_ = 0;  // the first thread's share: chunks [0, firstEnd_)
+  ChunkHandover handover_;
+  ChunkCutter cutter_;
+  const ProgressCallback lines_ = ProgressPart(reader_.progress_, 0, kSplitShare);
+  ChunkProgress progress_;
+  const PlacedOut out_;
+  std::atomic<size_t> firstRead_{0};  // bytes the first thread is done with
+  const Clock::time_point began_ = Clock::now();
+  // firstOf_[i]: what the chunks before chunk i of the first's share hold.
+  std::vector<Chunk::Counts> firstOf_ = std::vector<Chunk::Counts>(1);
+};
+
 bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads) {
   // Chunks end behind an LF, which always ends a line (alone or after a CR).
   std::vector<Chunk> chunks;
@@ -672,7 +989,7 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   if (chunks.size() < 2) return ReadInOnePass(b, n);
   if (threads == 2 && ReserveRecords(n)) {
     chunks_ = std::move(chunks);
-    ReadOnTwoThreads(const_cast<char*>(b), n, chunkBytes, -1);
+    TwoThreads(*this, const_cast<char*>(b), n, chunkBytes, -1).Run();
     return FinishTwoThreads(b, n);
   }
 
@@ -750,220 +1067,7 @@ bool ObjReader::ReserveRecords(size_t n) {
   return true;
 }
 
-// Two threads, into arrays with room enough. The first reads the chunks
-// from the start on, in order, so it needs no counts: it knows where its
-// records go from those it wrote. The second counts the first's share of
-// the chunks, reads the chunks after it in order, and then takes the
-// first's chunks from the back until they meet. Only the first's share is
-// counted. With a file (fd >= 0) the bytes are not there yet: the second
-// thread reads them from the file as it goes and cuts the chunks (chunks
-// has room for as many as there can be), so the first starts on a chunk as
-// soon as it is in. Returns 0, or how reading the file failed as
-// FillFromFile tells it; the chunks are kept for FinishTwoThreads.
-int ObjReader::ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd) {
-  OBJFile& d = doc_;
-  std::vector<Chunk>& chunks = chunks_;
-  // Counting a chunk takes about a third of the time reading its lines
-  // does: with this share the second thread is done first, and takes back
-  // the rest. Reading the bytes from the file too, the second stops
-  // counting where the speeds seen so far say the two end together.
-  const double firstShare = fd >= 0 ? 0.77 : 0.62;
-  const auto splitFrom = static_cast<size_t>(firstShare * static_cast<double>(n));
-  // The first thread may take the chunks [0, open); the second makes it
-  // final (the split) once it has cut the share.
-  std::atomic<size_t> open{0};
-  std::atomic<bool> split{false};
-  std::atomic<uint32_t> told{0};  // changes whenever the two above do
-  auto tell = [&] {
-    told.fetch_add(1, std::memory_order_release);
-    told.notify_all();
-  };
-  size_t firstEnd = 0;  // the first thread's share: chunks [0, firstEnd)
-  std::atomic<size_t> firstRead{0};  // bytes the first thread is done with
-  if (fd < 0) {
-    firstEnd = 1;
-    while (firstEnd + 1 < chunks.size() && chunks[firstEnd].begin < splitFrom) ++firstEnd;
-    open.store(firstEnd);
-    split.store(true);
-  }
-  std::vector<std::atomic<bool>> taken(chunks.size());
-
-  const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
-  ChunkProgress progress(lines, n, stopped_);
-  // The `vt` numbers are read with their lines, while these are in cache.
-  const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data(),
-                      reinterpret_cast<char*>(packedNumbers_.data()), b, b + n};
-  auto readChunk = [&](size_t i, const Chunk::Counts& first) {
-    Chunk& c = chunks[i];
-    c.first = first;
-    const ChunkProgress::Done done(progress, c.end - c.begin);
-    c.counts = ReadChunkLines(b, c, out);
-    return !tooLarge_.load();
-  };
-
-  auto first = [&] {
-    Chunk::Counts at;
-    for (size_t i = 0;; ++i) {
-      for (;;) {
-        const uint32_t heard = told.load(std::memory_order_acquire);
-        if (open.load(std::memory_order_acquire) > i || split.load(std::memory_order_acquire)) break;
-        told.wait(heard, std::memory_order_acquire);
-      }
-      if (open.load(std::memory_order_acquire) <= i || progress.Skip() || taken[i].exchange(true)) return;
-      if (!readChunk(i, at)) return;
-      Add(at, chunks[i].counts);
-      firstRead.fetch_add(chunks[i].end - chunks[i].begin, std::memory_order_relaxed);
-    }
-  };
-
-  // The second thread's reading of the file and cutting of the chunks.
-  size_t readTo = fd >= 0 ? 0 : n;
-  size_t cutTo = fd >= 0 ? 0 : n;
-  size_t cut = fd >= 0 ? 0 : chunks.size();
-  int failure = 0;
-  constexpr size_t kReadPiece = size_t{2} << 20;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point began = Clock::now();
-  Clock::duration reading{};
-  auto readOn = [&](size_t want) {
-    want = std::min(want, n);
-    const size_t end = want > readTo ? std::min(n, std::max(want, readTo + kReadPiece)) : readTo;
-    const Clock::time_point from = Clock::now();
-    const struct Timed {
-      Clock::duration& total;
-      Clock::time_point from;
-      ~Timed() { total += Clock::now() - from; }
-    } timed{reading, from};
-    if (const int failed = ReadFileRange(fd, b, readTo, end); failed != 0) {
-      failure = failed;
-      return false;
-    }
-    readTo = end;
-    return true;
-  };
-  // Chunk i there to read: false past the last one, or when the file failed.
-  auto have = [&](size_t i) {
-    if (i < cut) return true;
-    if (cutTo == n) return false;
-    size_t end = n;
-    if (n - cutTo > chunkBytes) {
-      for (size_t from = cutTo + chunkBytes;; from = readTo) {
-        if (!readOn(from + 1)) return false;
-        const void* lf = std::memchr(b + from, '\n', readTo - from);
-        if (lf != nullptr) {
-          end = static_cast<size_t>(static_cast<const char*>(lf) - b) + 1;
-          break;
-        }
-        if (readTo == n) break;
-      }
-      // The first thread's block reads may look up to kPadding bytes past
-      // the chunk's end: those bytes are read in before the chunk is handed
-      // over, so that no read of the file writes them meanwhile.
-      if (!readOn(std::min(n, end + kPadding))) return false;
-    } else if (!readOn(n)) {
-      return false;
-    }
-    chunks[cut].begin = cutTo;
-    chunks[cut].end = end;
-    cutTo = end;
-    ++cut;
-    return true;
-  };
-  // Whether the second thread, reading and reading the lines of the rest
-  // from here, is done no later than the first with its share, at the
-  // speeds seen so far (within bounds, where they say too little).
-  auto shareEnough = [&] {
-    if (cutTo < n / 2) return false;
-    if (cutTo >= n - n / 8) return true;
-    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    const double readSeconds = std::chrono::duration<double>(reading).count();
-    const auto parsed = static_cast<double>(firstRead.load(std::memory_order_relaxed));
-    if (parsed == 0 || seconds <= 0 || readSeconds <= 0 || static_cast<double>(cutTo) <= parsed) {
-      return cutTo >= splitFrom;
-    }
-    const double lineSpeed = parsed / seconds;  // bytes a second
-    const double readSpeed = static_cast<double>(readTo) / readSeconds;
-    const double firstLeft = (static_cast<double>(cutTo) - parsed) / lineSpeed;
-    const double secondLeft =
-        static_cast<double>(n - cutTo) / lineSpeed + static_cast<double>(n - readTo) / readSpeed;
-    return secondLeft <= firstLeft;
-  };
-  auto second = [&] {
-    // firstOf[i]: what the chunks before chunk i of the first's share hold.
-    std::vector<Chunk::Counts> firstOf(1);
-    // The corners by the bytes' bound: the second's corners then lie above
-    // the first's, with a gap that the join closes, and counting is cheaper.
-    // From about 8 GB the bound itself could pass the document's numbers
-    // where the corners do not, and the file would be read again in one
-    // pass: such files count the words.
-    const bool boundFits = n / 2 + 2 < UINT32_MAX;
-    auto count = [&](size_t i) {
-      Chunk::Counts k;
-      const char* s = b + chunks[i].begin;
-      const size_t len = chunks[i].end - chunks[i].begin;
-      if (boundFits) {
-        CountLines<false>(s, len, k);
-      } else {
-        CountLines<true>(s, len, k);
-      }
-      firstOf.push_back(firstOf.back());
-      Add(firstOf.back(), k);
-    };
-    if (fd >= 0) {
-      for (; firstEnd == 0 || !shareEnough(); ++firstEnd) {
-        if (progress.Skip() || !have(firstEnd)) break;
-        open.store(firstEnd + 1, std::memory_order_release);
-        tell();
-        count(firstEnd);
-      }
-      split.store(true, std::memory_order_release);
-      tell();
-    } else {
-      for (size_t i = 0; i < firstEnd && !progress.Skip(); ++i) count(i);
-    }
-    if (firstOf.size() == firstEnd + 1) {
-      Chunk::Counts at = firstOf.back();
-      for (size_t i = firstEnd; !progress.Skip() && have(i) && readChunk(i, at); ++i) Add(at, chunks[i].counts);
-      for (size_t i = firstEnd; i-- > 0 && !progress.Skip() && !tooLarge_.load() && !taken[i].exchange(true);) {
-        if (!readChunk(i, firstOf[i])) break;
-      }
-    }
-    // The one pass that finds where the file becomes too large needs it all.
-    if (failure == 0 && !progress.Skip()) readOn(n);
-  };
-
-  std::exception_ptr error;
-  auto guarded = [](auto&& work, std::exception_ptr& into) {
-    try {
-      work();
-    } catch (...) {
-      into = std::current_exception();
-    }
-  };
-  std::exception_ptr firstError;
-  std::thread other;
-  try {
-    other = std::thread([&] { guarded(first, firstError); });
-  } catch (const std::system_error&) {
-  }
-  guarded(second, error);
-  if (!split.load()) {
-    split.store(true);
-    tell();
-  }
-  if (other.joinable()) {
-    other.join();
-  } else {
-    // No second thread: this one takes what is left.
-    guarded(first, firstError);
-  }
-  if (!error) error = firstError;
-  if (error) std::rethrow_exception(error);
-  chunks.resize(cut);
-  return failure;
-}
-
-// The records of ReadOnTwoThreads into the document, or the one pass where
+// The records of TwoThreads into the document, or the one pass where
 // a chunk found the file too large for the document's numbers.
 bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
   OBJFile& d = doc_;
@@ -995,7 +1099,7 @@ int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
   if (chunkBytes == 0) chunkBytes = std::clamp(n / 64, size_t{1} << 16, size_t{2} << 20);
   chunkBytes = std::max({chunkBytes, n / 4096, size_t{1} << 12});
   chunks_.resize(n / chunkBytes + 2);
-  return ReadOnTwoThreads(into, n, chunkBytes, fd);
+  return TwoThreads(*this, into, n, chunkBytes, fd).Run();
 }
 
 // Corners that named no `vt` line leave gaps at the ends of their chunks'

@@ -113,7 +113,8 @@ class ObjReader {
   // reserved beyond what is used.
   static bool AddressSpaceUnlimited();
   void DropRecords();
-  int ReadOnTwoThreads(char* b, size_t n, size_t chunkBytes, int fd);
+  // Reads the chunks on two threads, with a file while it comes in.
+  class TwoThreads;
   bool FinishTwoThreads(const char* b, size_t n);
   void CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total);
   // The chunk's records into the document, its names, contexts and problems
