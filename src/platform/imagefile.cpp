@@ -109,13 +109,17 @@ void RefuseOversized(const QString& path, int64_t width, int64_t height) {
   }
 }
 
+uint32_t BigEndian16(const unsigned char* p) { return uint32_t{p[0]} << 8 | uint32_t{p[1]}; }
+
 uint32_t BigEndian32(const unsigned char* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
 uint32_t LittleEndian16(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
 
-uint32_t BigEndian16(const unsigned char* p) { return uint32_t{p[0]} << 8 | uint32_t{p[1]}; }
+uint32_t LittleEndian32(const unsigned char* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 // The PNG decoder stops at the codec's size limits with nothing better than
 // "Invalid IHDR data"; the size sits in the first chunk, so read it there.
@@ -158,9 +162,7 @@ void CheckTiffSize(const QString& path, const Magick::Blob& blob) {
   }
   const bool big = bytes[0] == 'M';
   const auto read16 = [&](size_t at) { return big ? BigEndian16(bytes + at) : LittleEndian16(bytes + at); };
-  const auto read32 = [&](size_t at) {
-    return big ? BigEndian32(bytes + at) : LittleEndian16(bytes + at) | LittleEndian16(bytes + at + 2) << 16;
-  };
+  const auto read32 = [&](size_t at) { return big ? BigEndian32(bytes + at) : LittleEndian32(bytes + at); };
   const size_t directory = read32(4);
   if (directory + 2 > length) {
     return;
