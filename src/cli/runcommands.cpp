@@ -74,31 +74,33 @@ int WriteFailure(const std::string& path, const std::string& reason, std::FILE* 
   return kExitCannotWrite;
 }
 
-int SaveReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
+// Stores the edits and saves by save(); `to` names where, for the words of
+// a failure, which failed(reason) prints.
+template <typename Save, typename Failed>
+int StoreAndSave(OBJFile& doc, const std::string& to, Save save, Failed failed, std::FILE* err) {
   SaveReport report;
   try {
     doc.StoreTexCoords();
-    report = doc.SaveToFile(path);
+    report = save();
   } catch (const std::bad_alloc&) {
-    PrintLine(err, "not enough memory to save " + path);
+    PrintLine(err, "not enough memory to save " + to);
     return kExitCannotWrite;
   }
   if (report) return kExitOk;
-  return WriteFailure(path, report.Error, err);
+  return failed(report.Error);
+}
+
+int SaveReporting(OBJFile& doc, const std::string& path, std::FILE* err) {
+  return StoreAndSave(
+      doc, path, [&] { return doc.SaveToFile(path); },
+      [&](const std::string& reason) { return WriteFailure(path, reason, err); }, err);
 }
 
 // Standard output cannot be replaced whole: the bytes go out as they are made.
 int SaveToStandardOutput(OBJFile& doc, std::FILE* out, std::FILE* err) {
-  SaveReport report;
-  try {
-    doc.StoreTexCoords();
-    report = doc.SaveToStream(out);
-  } catch (const std::bad_alloc&) {
-    PrintLine(err, "not enough memory to save to standard output");
-    return kExitCannotWrite;
-  }
-  if (report) return kExitOk;
-  return WriteToOutputFailure(report.Error, err);
+  return StoreAndSave(
+      doc, "to standard output", [&] { return doc.SaveToStream(out); },
+      [&](const std::string& reason) { return WriteToOutputFailure(reason, err); }, err);
 }
 
 int Infuse(OBJFile& source, const std::string& targetPath, std::FILE* err) {
