@@ -1,6 +1,7 @@
 // libFuzzer target for the command-line tool: the argument parser and
-// RunCommandLine on fuzzed files, infusion, --info, the save and a reload of
-// what was saved, checking what must hold for every input.
+// RunCommandLine on fuzzed files, infusion, --info, the save (to a file and
+// to standard output) and a reload of what was saved, checking what must
+// hold for every input.
 //
 // The input is [count][choice...][model]: count % 8 choices, each picking
 // one operation (count / 8 picks the piece mode); the model is the source file, and if it holds the line
@@ -132,6 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK(static_cast<bool>(again.LoadFromBytes(bytes)), bytes.size());
   CHECK(again.LineCount() >= probe.LineCount(), again.LineCount());
   CHECK(again.FaceCount() == probe.FaceCount(), again.FaceCount());
+  // Saved to standard output instead: the same bytes. --info writes there
+  // too, so such a line may not ask for it; the target is made as it was
+  // before the first run infused it.
+  if (CountOf(args, "--info") == 0) {
+    fuzz::WriteFile(infused, target);
+    std::vector<std::string> streamedArgs = args;
+    streamedArgs.back() = "-";
+    std::string streamed;
+    CHECK(Run(streamedArgs, streamed) == 0, 0);
+    CHECK(streamed == bytes, streamed.size());
+  }
   std::string reloaded;
   CHECK(Run({saved, "--info"}, reloaded) == 0, 0);
   CHECK(!reloaded.empty() && reloaded.back() == '\n', reloaded.size());
