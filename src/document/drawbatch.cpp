@@ -4,7 +4,8 @@
 // thread, one colour after the other; an edge two faces share is drawn
 // whole once. Otherwise the corners of every
 // visible face are mapped to pixels in parallel into one array, in drawing
-// order, and the canvas draws that batch (in parallel where it can).
+// order, and the canvas draws that batch (in parallel where it can); the
+// arrays are kept for the next such drawing.
 #include "document/objfile.h"
 
 #include "document/cornerpixels.h"
@@ -256,10 +257,12 @@ void OBJFile::DrawAsBatch(UVCanvas& canvas, const ViewTransform& view, unsigned 
     points += runPoints[r];
   }
 
-  // Written whole at once: committed in large pages where the system can.
-  FlatArray<uint32_t> starts;
-  FlatArray<int> xy;
-  FlatArray<int> yRange;
+  // Written whole at once: where they grow, committed in large pages where
+  // the system can.
+  const std::lock_guard<std::mutex> hold(batchLock_);
+  FlatArray<uint32_t>& starts = batchStarts_;
+  FlatArray<int>& xy = batchXY_;
+  FlatArray<int>& yRange = batchYRange_;
   starts.resize_uninitialized(outlines + 1, true);
   xy.resize_uninitialized(2 * points, true);
   yRange.resize_uninitialized(2 * outlines, true);

@@ -49,6 +49,12 @@ void OBJFile::Clear() {
     repeatedSegments_.clear();
     repeatedLayout_.reset();
   }
+  {
+    const std::lock_guard<std::mutex> hold(batchLock_);
+    batchStarts_.clear();
+    batchXY_.clear();
+    batchYRange_.clear();
+  }
   RenewValueLayout();
 }
 

@@ -453,6 +453,15 @@ class OBJFile {
   mutable FlatArray<uint64_t> repeatedSegments_;
   mutable std::optional<uint64_t> repeatedLayout_;
 
+  // For drawing in order on several threads: the batch's arrays (12 bytes a
+  // face, 8 a corner), kept from one such drawing to the next, which then
+  // writes into memory it has instead of taking it anew from the system,
+  // zeroed, every time; freed by Clear. One drawing uses them at a time.
+  mutable std::mutex batchLock_;
+  mutable FlatArray<uint32_t> batchStarts_;
+  mutable FlatArray<int> batchXY_;
+  mutable FlatArray<int> batchYRange_;
+
   // Infusion: the source's faces by the texts of their vertex lines.
   std::unique_ptr<PartnerIndex> partnerIndex_;
 };

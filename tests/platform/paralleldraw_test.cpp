@@ -112,15 +112,18 @@ TEST(ParallelDraw, TheGeneratedModelLooksTheSameOnAnyNumberOfThreads) {
   ExpectSamePictures(doc, "generated model");
 }
 
-// Drawing on many threads keeps what it learnt of the faces' shared edges;
-// a document read anew, of other faces or cut into other pieces, must not
-// be drawn by what was learnt of the old one.
+// Drawing on many threads keeps what it learnt of the faces' shared edges,
+// and drawing in order keeps its arrays; a document read anew, of other
+// faces or cut into other pieces, must not be drawn by what was kept of the
+// old one.
 TEST(ParallelDraw, ADocumentReadAnewIsDrawnByItsOwnFaces) {
   OBJFile doc;
   const std::string first = GeneratedModel(1'000'000, 5);
   ASSERT_TRUE(doc.LoadFromBytes(first));
   QImage image(420, 300, QImage::Format_RGB32);
   Canvas canvas(image);
+  doc.Draw(canvas, PixelRect{0, 0, 420, 300}, 15);
+  canvas.SetPenMode(Canvas::PenMode::Xor);
   doc.Draw(canvas, PixelRect{0, 0, 420, 300}, 15);
   ASSERT_TRUE(doc.LoadFromBytes(GeneratedModel(1'000'000, 6)));
   ExpectSamePictures(doc, "read anew");
