@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 #include "cli/exitstatus.h"
 #include "cli/runcommands.h"
+#include "document/objfile.h"
 
 #include <cerrno>
 #include <csignal>
@@ -45,7 +46,11 @@ int main(int argc, char** argv) {
       break;
   }
   try {
-    return RunCommandLine(parsed.Line, stdout, stderr);
+    // The document is never freed: the process ends right after, and the
+    // system takes its memory back at once, which freeing it block by block
+    // first would only delay.
+    static OBJFile* const doc = new OBJFile;
+    return RunCommandLine(parsed.Line, stdout, stderr, *doc);
   } catch (const std::bad_alloc&) {
     // Reading and saving say what they were doing themselves; this is an edit
     // or a summary, and nothing after it was saved.

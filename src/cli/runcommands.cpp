@@ -203,6 +203,10 @@ int CheckTemplateFiles([[maybe_unused]] const CommandLine& line, [[maybe_unused]
 
 int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
   OBJFile doc;
+  return RunCommandLine(line, out, err, doc);
+}
+
+int RunCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err, OBJFile& doc) {
   if (const int status = LoadReporting(doc, line.Input, line.Pieces, err); status != kExitOk) return status;
 
   if (const int status = CheckGroupNames(doc, line, err); status != kExitOk) return status;

@@ -395,13 +395,7 @@ void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
       total[g] += n;
     }
   }
-  // The lists side by side in one block, faulted in at once.
-  d.groupFaces_.resize_uninitialized(faces, true);
-  size_t listBegin = 0;
-  for (size_t g = 0; g < pieces; ++g) {
-    d.groups_[g]->faces_ = {d.groupFaces_.data() + listBegin, total[g]};
-    listBegin += total[g];
-  }
+  PlaceFaceLists(total);
   ForEachPart(parts, threads_, [&](size_t part) {
     uint32_t* next = at.data() + part * pieces;
     eachRun(part, [&](uint32_t piece, uint32_t from, uint32_t to) {
@@ -410,21 +404,90 @@ void ObjReader::MakeGroups(FlatArray<uint32_t>&& pieceOf) {
     });
   });
   std::vector<uint32_t>().swap(at);
+  AssignValues(std::move(pieceOf));
+}
 
+// Pieces by group or by object where every face is in one: each piece's
+// faces are the runs of the contexts that name it, placed a context at a
+// time without a piece number for every face. False, with nothing done,
+// where some faces come before the first naming line of that kind.
+bool ObjReader::MakeGroupsByContext(bool byObject) {
+  OBJFile& d = doc_;
+  const uint32_t faces = static_cast<uint32_t>(d.faces_.size() - 1);
+  auto pieceOf = [&](const Context& c) { return byObject ? c.object : c.group; };
+  auto contextEnd = [&](size_t c) { return c + 1 < contexts_.size() ? contexts_[c + 1].firstFace : faces; };
+  for (size_t c = 0; c < contexts_.size(); ++c) {
+    if (pieceOf(contexts_[c]) == kNone && contexts_[c].firstFace < contextEnd(c)) return false;
+  }
+  pieceNames_ = std::move(byObject ? objects_.names : groups_.names);
+  d.AddGroups(pieceNames_, threads_);
+  std::vector<uint32_t> total(pieceNames_.size(), 0);
+  // Per context where its faces start in its piece's list.
+  std::vector<uint32_t> place(contexts_.size(), 0);
+  for (size_t c = 0; c < contexts_.size(); ++c) {
+    const uint32_t piece = pieceOf(contexts_[c]);
+    if (piece == kNone) continue;
+    place[c] = total[piece];
+    total[piece] += contextEnd(c) - contexts_[c].firstFace;
+  }
+  PlaceFaceLists(total);
+  const size_t parts = PartsFor(faces, threads_, 2);
+  ForEachPart(parts, threads_, [&](size_t part) {
+    const uint32_t from = static_cast<uint32_t>(faces * part / parts);
+    const uint32_t to = static_cast<uint32_t>(faces * (part + 1) / parts);
+    ForEachContextRun(contexts_, from, to, [&](size_t c, uint32_t begin, uint32_t end) {
+      uint32_t* list = d.groups_[pieceOf(contexts_[c])]->faces_.begin() + place[c] + (begin - contexts_[c].firstFace);
+      std::iota(list, list + (end - begin), begin);
+    });
+  });
+  AssignValues(FlatArray<uint32_t>());
+  return true;
+}
+
+// Each group's list of faces, total[g] long, in the one block of them,
+// side by side and faulted in at once.
+void ObjReader::PlaceFaceLists(const std::vector<uint32_t>& total) {
+  OBJFile& d = doc_;
+  size_t faces = 0;
+  for (const uint32_t n : total) faces += n;
+  d.groupFaces_.resize_uninitialized(faces, true);
+  size_t listBegin = 0;
+  for (size_t g = 0; g < total.size(); ++g) {
+    d.groups_[g]->faces_ = {d.groupFaces_.data() + listBegin, total[g]};
+    listBegin += total[g];
+  }
+}
+
+// Gives table n entries to fill whole. Where it has no room for them and
+// the address space allows, the room is reserved in large pages (blocks of
+// 4 MiB and more get them), taken as written, rather than in small pages
+// faulted one by one.
+void ObjReader::TableRoom(FlatArray<uint32_t>& table, size_t n, bool roomy) {
+  constexpr size_t kLargeRoom = (size_t{4} << 20) / sizeof(uint32_t);
+  if (table.capacity() < n && roomy) table.reserve_unbacked(std::max(n, kLargeRoom));
+  table.resize_uninitialized(n, true);
+}
+
+// The values of the groups, whose faces are placed; scratch is memory that
+// is done with.
+void ObjReader::AssignValues(FlatArray<uint32_t>&& scratch) {
+  OBJFile& d = doc_;
+  const uint32_t faces = static_cast<uint32_t>(d.faces_.size() - 1);
   if (threads_ >= 4 && d.groups_.size() > 1) {
-    AssignValuesOnThreads(std::move(pieceOf));
+    AssignValuesOnThreads(std::move(scratch));
     ReadValues();
     return;
   }
   if (d.groups_.size() > 1 && PartsFor(faces, threads_, 1) > 1) {
-    AssignValuesInRuns(std::move(pieceOf));
+    AssignValuesInRuns(std::move(scratch));
     ReadValues();
     return;
   }
-  // Per `vt` line its newest value, or kNone; in the faces' memory, which
-  // is done with and mostly large enough, to keep the peak of a load down.
-  FlatArray<uint32_t> vtLastValue = std::move(pieceOf);
-  vtLastValue.resize_uninitialized(d.texCoords_.size());
+  // Per `vt` line its newest value, or kNone; in the faces' memory where
+  // there is some, which is done with and mostly large enough, to keep the
+  // peak of a load down.
+  FlatArray<uint32_t> vtLastValue = std::move(scratch);
+  TableRoom(vtLastValue, d.texCoords_.size(), AddressSpaceUnlimited());
   std::fill(vtLastValue.begin(), vtLastValue.end(), kNone);
   AssignValuesInOrder(0, d.groups_.size(), vtLastValue, d.valueTexCoord_);
   // Gone before the values take their memory.
@@ -506,11 +569,8 @@ void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
   const bool roomy = AddressSpaceUnlimited();
   constexpr size_t kLargeRoom = (size_t{4} << 20) / sizeof(uint32_t);
   ForEachPart(runs, threads_, [&](size_t r) {
-    if (r > 0 && roomy) {
-      lastValue[r].reserve_unbacked(std::max(vtCount, kLargeRoom));
-      made[r].reserve_unbacked(std::max(d.cornerValue_.size(), kLargeRoom));
-    }
-    lastValue[r].resize_uninitialized(vtCount, r > 0);
+    if (r > 0 && roomy) made[r].reserve_unbacked(std::max(d.cornerValue_.size(), kLargeRoom));
+    TableRoom(lastValue[r], vtCount, roomy);
     std::fill(lastValue[r].begin(), lastValue[r].end(), kNone);
     AssignValuesInOrder(firstGroup[r], firstGroup[r + 1], lastValue[r], r == 0 ? d.valueTexCoord_ : made[r]);
     lastValue[r].clear();
@@ -564,7 +624,7 @@ void ObjReader::AssignValuesOnThreads(FlatArray<uint32_t>&& scratch) {
   constexpr uint32_t kShared = kInherited;  // named by more than one group
   const size_t vtCount = d.texCoords_.size();
   FlatArray<uint32_t> owner = std::move(scratch);
-  owner.resize_uninitialized(vtCount);
+  TableRoom(owner, vtCount, AddressSpaceUnlimited());
   FlatArray<uint32_t> place;
   place.resize_uninitialized(vtCount, true);
   constexpr size_t kLinesPerPart = size_t{1} << 16;

@@ -593,10 +593,12 @@ LoadReport ObjReader::Run() {
     return report;
   }
   const PieceMode mode = ChooseMode();
-  FlatArray<uint32_t> pieceOf =
-      mode == PieceMode::Islands ? PiecesByIsland() : PiecesByContext(mode == PieceMode::Objects);
-  DropFacesOutsidePieces(pieceOf);
-  MakeGroups(std::move(pieceOf));
+  if (mode == PieceMode::Islands || !MakeGroupsByContext(mode == PieceMode::Objects)) {
+    FlatArray<uint32_t> pieceOf =
+        mode == PieceMode::Islands ? PiecesByIsland() : PiecesByContext(mode == PieceMode::Objects);
+    DropFacesOutsidePieces(pieceOf);
+    MakeGroups(std::move(pieceOf));
+  }
   // Lines of faces and of the `vt` lines they name, in file order.
   std::stable_sort(problems_.begin(), problems_.end(),
                    [](const LoadProblem& x, const LoadProblem& y) { return x.LineIndex < y.LineIndex; });

@@ -136,6 +136,10 @@ class ObjReader {
                           FlatArray<uint32_t>& containerOfFace);
   void DropFacesOutsidePieces(FlatArray<uint32_t>& pieceOf);
   void MakeGroups(FlatArray<uint32_t>&& pieceOf);
+  bool MakeGroupsByContext(bool byObject);
+  void PlaceFaceLists(const std::vector<uint32_t>& total);
+  static void TableRoom(FlatArray<uint32_t>& table, size_t n, bool roomy);
+  void AssignValues(FlatArray<uint32_t>&& scratch);
   void AssignValuesOnThreads(FlatArray<uint32_t>&& scratch);
   void AssignValuesInRuns(FlatArray<uint32_t>&& scratch);
   void AssignValuesInOrder(size_t from, size_t to, FlatArray<uint32_t>& lastValue, FlatArray<uint32_t>& made);

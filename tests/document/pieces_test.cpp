@@ -1,13 +1,16 @@
 // Cutting a file's faces into pieces: by `g` groups, by `o` objects, or by UV
 // islands, and the rule that picks one when the file is opened.
 #include "document/objfile.h"
+#include "document/objreader.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -99,6 +102,100 @@ TEST(Pieces, EachModeCutsTheFacesAsItSays) {
     ASSERT_EQ(r.Result, LoadResult::Read) << c.name;
     EXPECT_EQ(doc.Pieces(), c.used) << c.name;
     EXPECT_EQ(Pieces(doc), c.pieces) << c.name;
+  }
+}
+
+namespace {
+
+// A file of many faces under `g` and `o` lines that come back in other
+// letter cases, with faces before the first naming line where asked.
+std::string ManyNamedFaces(bool facesBeforeNames) {
+  std::string bytes;
+  for (int i = 0; i < 64; ++i) bytes += "v " + std::to_string(i) + " 0 0\nvt 0." + std::to_string(i) + " 0.5\n";
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const char* groups[] = {"Hull", "hull", "HULL", "Deck", "mast", "Mast", "sail_1", "Sail_2", "keel"};
+  const char* objects[] = {"Ship", "ship", "Boat", "Raft"};
+  int faces = facesBeforeNames ? 5 : 0;
+  for (int i = 0; i < faces; ++i) bytes += "f 1/1 2/2 3/3\n";
+  if (!facesBeforeNames) bytes += "o Ship\ng Hull\n";
+  while (faces < 40000) {
+    bytes += std::string(next(3) == 0 ? "o " : "g ") + (next(3) == 0 ? objects[next(4)] : groups[next(9)]) + "\n";
+    for (uint32_t n = next(40); n > 0; --n, ++faces) {
+      const uint32_t a = next(60) + 1;
+      bytes += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(a + 1) + "/" +
+               std::to_string(a + 2) + " " + std::to_string(a + 3) + "/" + std::to_string(a + 1) + "\n";
+    }
+  }
+  return bytes;
+}
+
+// The pieces by `g` or `o` lines as the lines themselves give them: names in
+// order of first appearance regardless of case, faces outside every name
+// in none.
+Strings PiecesByNamingLines(const std::string& bytes, char keyword) {
+  std::vector<std::string> names;
+  std::map<std::string, size_t> byFolded;
+  std::vector<std::string> lists;
+  size_t current = SIZE_MAX;
+  std::istringstream in(bytes);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line[0] == 'f') {
+      if (current != SIZE_MAX) lists[current] += " " + std::to_string(number);
+      continue;
+    }
+    if (line[0] != keyword) continue;
+    const std::string name = line.substr(2);
+    std::string folded = name;
+    for (char& ch : folded) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const auto [at, added] = byFolded.try_emplace(folded, names.size());
+    if (added) {
+      names.push_back(name);
+      lists.emplace_back();
+    }
+    current = at->second;
+  }
+  Strings out;
+  for (size_t i = 0; i < names.size(); ++i) out.push_back(names[i] + ":" + lists[i]);
+  return out;
+}
+
+}  // namespace
+
+// Enough faces for parts on several threads, each part starting inside a
+// run of faces under one name.
+TEST(Pieces, ManyFacesGoToTheirGroupsOrObjectsInFileOrderOnEveryThreadCount) {
+  for (const bool facesBeforeNames : {false, true}) {
+    const std::string bytes = ManyNamedFaces(facesBeforeNames);
+    for (const PieceMode mode : {PieceMode::Groups, PieceMode::Objects}) {
+      const Strings expected = PiecesByNamingLines(bytes, mode == PieceMode::Groups ? 'g' : 'o');
+      for (const unsigned threads : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(std::string(PieceModeName(mode)) + " on " + std::to_string(threads) + " threads" +
+                     (facesBeforeNames ? ", faces before the first name" : ""));
+        SetChunkedLoad(threads == 1 ? SIZE_MAX : 1, 65536, threads);
+        OBJFile doc;
+        const LoadReport r = doc.LoadFromBytes(bytes, mode);
+        SetChunkedLoad(0, 0, 0);
+        ASSERT_EQ(r.Result, LoadResult::Read);
+        EXPECT_EQ(Pieces(doc), expected);
+        // Every corner shows the `vt` line it names.
+        for (size_t g = 0; g < doc.GroupCount(); ++g) {
+          const OBJGroup& group = doc.Group(g);
+          for (size_t f = 0; f < group.FaceCount(); ++f) {
+            const OBJFace face = group.Face(f);
+            for (size_t c = 0; c < face.UVCount(); ++c) {
+              const int vt = (face.UVLineIndex(c) - 1) / 2;  // 0-based, after its `v` line
+              ASSERT_DOUBLE_EQ(face.UV(c).U, std::stod("0." + std::to_string(vt))) << group.Name;
+              ASSERT_DOUBLE_EQ(face.UV(c).V, 0.5);
+            }
+          }
+        }
+      }
+    }
   }
 }
 
