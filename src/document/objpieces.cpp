@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -606,8 +607,15 @@ void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
       OBJGroup& group = *d.groups_[g];
       group.valueBegin_ += shift;
       group.valueEnd_ += shift;
-      for (const uint32_t f : group.faces_) {
-        for (uint32_t i = d.faces_[f].uvBegin; i < d.faces_[f + 1].uvBegin; ++i) d.cornerValue_[i] += shift;
+      // A run of faces that follow each other has its corners side by side.
+      const uint32_t* face = group.faces_.begin();
+      const uint32_t* facesEnd = group.faces_.end();
+      while (face != facesEnd) {
+        const uint32_t* runEnd = face + 1;
+        while (runEnd != facesEnd && *runEnd == runEnd[-1] + 1) ++runEnd;
+        uint32_t* corner = d.cornerValue_.data();
+        for (uint32_t i = d.faces_[*face].uvBegin, end = d.faces_[runEnd[-1] + 1].uvBegin; i < end; ++i) corner[i] += shift;
+        face = runEnd;
       }
     }
   });
@@ -771,16 +779,51 @@ void ObjReader::UnpackValues() {
   size_t hi = count;
   constexpr size_t kRoundFrom = size_t{1} << 12;
   constexpr size_t kPart = size_t{1} << 15;
-  while (threads_ > 1 && hi >= kRoundFrom) {
-    const size_t lo = hi / 2;
-    const size_t parts = (hi - lo + kPart - 1) / kPart;
+  if (threads_ > 1 && hi >= kRoundFrom) {
+    // The rounds' parts in one go, in order: parts are handed out in
+    // increasing order, so when a round's part starts, those of the round
+    // before are taken, and it waits until they are done.
+    struct Round {
+      size_t lo;
+      size_t hi;
+      size_t firstPart;
+      std::atomic<size_t> done{0};
+    };
+    std::vector<Round> rounds((std::bit_width(hi) - std::bit_width(kRoundFrom - 1)));
+    size_t parts = 0;
+    for (Round& r : rounds) {
+      r.hi = hi;
+      r.lo = hi / 2;
+      r.firstPart = parts;
+      parts += (r.hi - r.lo + kPart - 1) / kPart;
+      hi = r.lo;
+    }
     std::vector<std::vector<uint32_t>> partOverflowed(parts);
     ForEachPart(parts, threads_, [&](size_t part) {
-      const size_t end = std::min(hi, lo + (part + 1) * kPart);
-      for (size_t v = lo + part * kPart; v < end; ++v) unpack(v, 2 * lo, partOverflowed[part]);
+      size_t at = rounds.size() - 1;
+      while (rounds[at].firstPart > part) --at;
+      Round& r = rounds[at];
+      if (at > 0) {
+        const Round& before = rounds[at - 1];
+        const size_t all = r.firstPart - before.firstPart;
+        for (size_t seen = before.done.load(std::memory_order_acquire); seen < all;
+             seen = before.done.load(std::memory_order_acquire)) {
+          before.done.wait(seen, std::memory_order_acquire);
+        }
+      }
+      // Counted done even when it throws, so that no later round waits for ever.
+      const struct Done {
+        std::atomic<size_t>& done;
+        ~Done() {
+          done.fetch_add(1, std::memory_order_release);
+          done.notify_all();
+        }
+      } counted{r.done};
+      const size_t from = r.lo + (part - r.firstPart) * kPart;
+      const size_t end = std::min(r.hi, from + kPart);
+      for (size_t v = from; v < end; ++v) unpack(v, 2 * r.lo, partOverflowed[part]);
     });
     for (const std::vector<uint32_t>& lines : partOverflowed) overflowed.insert(overflowed.end(), lines.begin(), lines.end());
-    hi = lo;
   }
   for (size_t v = hi; v-- > 0;) unpack(v, 2 * v + 2, overflowed);
   if (count < slots) {
