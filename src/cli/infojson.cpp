@@ -45,6 +45,31 @@ size_t ValidSequenceLength(std::string_view bytes, size_t i) {
   return 0;
 }
 
+void AppendGroupJson(std::string& out, OBJGroup& group) {
+  out += "{\"name\": ";
+  AppendJsonString(out, group.Name);
+  out += ", \"faces\": ";
+  out += std::to_string(group.FaceCount());
+  out += ", \"corners\": ";
+  out += std::to_string(group.CornerCount());
+  out += ", \"bounds\": ";
+  const UVBounds b = group.GetBounds();
+  if (!b.Valid) {
+    out += "null";
+  } else {
+    out += '[';
+    AppendJsonNumber(out, b.MinU);
+    out += ", ";
+    AppendJsonNumber(out, b.MinV);
+    out += ", ";
+    AppendJsonNumber(out, b.MaxU);
+    out += ", ";
+    AppendJsonNumber(out, b.MaxV);
+    out += ']';
+  }
+  out += '}';
+}
+
 }  // namespace
 
 void AppendJsonNumber(std::string& out, double value) {
@@ -82,35 +107,6 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
   }
   out += '"';
 }
-
-namespace {
-
-void AppendGroupJson(std::string& out, OBJGroup& group) {
-  out += "{\"name\": ";
-  AppendJsonString(out, group.Name);
-  out += ", \"faces\": ";
-  out += std::to_string(group.FaceCount());
-  out += ", \"corners\": ";
-  out += std::to_string(group.CornerCount());
-  out += ", \"bounds\": ";
-  const UVBounds b = group.GetBounds();
-  if (!b.Valid) {
-    out += "null";
-  } else {
-    out += '[';
-    AppendJsonNumber(out, b.MinU);
-    out += ", ";
-    AppendJsonNumber(out, b.MinV);
-    out += ", ";
-    AppendJsonNumber(out, b.MaxU);
-    out += ", ";
-    AppendJsonNumber(out, b.MaxV);
-    out += ']';
-  }
-  out += '}';
-}
-
-}  // namespace
 
 std::vector<std::string> DocumentSummaryJson(OBJFile& doc) {
   std::string head = "{\"lines\": ";
