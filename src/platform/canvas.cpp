@@ -373,10 +373,10 @@ void Canvas::Outline(const Surface& surface, const Ink& ink, const int* xy, size
     }
     Line(surface, ink, x0, y0, x1, y1);
   };
-  for (size_t i = 1; i < points; ++i) {
-    segment(xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], FirstPixelOnly(firstPixelOnly, i - 1));
+  for (size_t i = 0; i < points; ++i) {
+    const size_t next = i + 1 == points ? 0 : i + 1;
+    segment(xy[2 * i], xy[2 * i + 1], xy[2 * next], xy[2 * next + 1], FirstPixelOnly(firstPixelOnly, i));
   }
-  segment(xy[2 * points - 2], xy[2 * points - 1], xy[0], xy[1], FirstPixelOnly(firstPixelOnly, points - 1));
 }
 
 void Canvas::ClosedPolylines(const OutlineBatch& batch, unsigned threads) {
