@@ -1,5 +1,6 @@
-// Work spread over the cores with plain std::thread. Threads are started for
-// one call and joined before it returns, so none outlives the data it uses.
+// Work spread over the cores with plain std::thread. The threads are kept
+// from one call to the next; a call returns only once every part is done,
+// so no part outlives the data it uses.
 #pragma once
 
 #include <cstddef>

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(ForEachPart, RunsEveryPartExactlyOnceAtAnyThreadCount) {
   for (unsigned threads : {0u, 1u, 2u, 3u, 15u, 64u}) {
@@ -54,6 +56,67 @@ TEST(ForEachPart, AThrowingPartStopsTheRestAndIsRethrown) {
                  std::runtime_error);
     EXPECT_LT(ran.load(), 100000u) << threads << " threads";
   }
+}
+
+// The threads kept between calls serve one call at a time: a call made by a
+// part, by another thread meanwhile, or by a forked child (which has none of
+// them) runs its parts all the same.
+namespace {
+
+bool RunsEveryPartOnce(size_t parts, unsigned threads) {
+  std::vector<std::atomic<int>> runs(parts);
+  ForEachPart(parts, threads, [&](size_t part) { runs[part].fetch_add(1); });
+  for (const std::atomic<int>& n : runs) {
+    if (n.load() != 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(ForEachPart, CallsFromPartsAndFromOtherThreadsRunEveryPart) {
+  ASSERT_TRUE(RunsEveryPartOnce(16, 4));  // the threads exist from here on
+
+  std::atomic<int> nestedFailures{0};
+  ForEachPart(8, 4, [&](size_t) {
+    if (!RunsEveryPartOnce(50, 3)) nestedFailures.fetch_add(1);
+  });
+  EXPECT_EQ(nestedFailures.load(), 0);
+
+  std::atomic<int> concurrentFailures{0};
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 4; ++t) {
+    callers.emplace_back([&] {
+      for (int round = 0; round < 200; ++round) {
+        if (!RunsEveryPartOnce(size_t{1} + static_cast<size_t>(round % 9), 3)) concurrentFailures.fetch_add(1);
+      }
+    });
+  }
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(concurrentFailures.load(), 0);
+}
+
+TEST(ForEachPart, AForkedChildRunsEveryPart) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer starts no threads after a fork";
+#else
+  ASSERT_TRUE(RunsEveryPartOnce(16, 4));  // the parent's threads exist from here on
+  // Two parts that wait for each other need two threads in the child too.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(30);  // a child that waits for threads it does not have fails
+    std::atomic<int> arrived{0};
+    ForEachPart(2, 2, [&](size_t) {
+      arrived.fetch_add(1);
+      while (arrived.load() < 2) std::this_thread::yield();
+    });
+    ::_exit(RunsEveryPartOnce(100, 4) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
 }
 
 TEST(WorkerThreads, LimitedAndRestored) {
