@@ -6,6 +6,7 @@
 #include "document/filecontent.h"
 #include "document/filefill.h"
 #include "document/namefold.h"
+#include "document/pageblock.h"
 #include "document/parallel.h"
 #include "document/vtnumbers.h"
 
@@ -153,12 +154,8 @@ inline size_t CountWords(const char* s, size_t n) {
 }
 
 // The first pass over a chunk: its lines and what they hold (corners: the
-// words of its face lines but their keywords, an upper bound). Without the
-// words, the corners are bounded by the chunk's bytes alone: a corner is a
-// word with a blank before it, so there are no more than half as many.
-template <bool kWords = true>
+// words of its face lines but their keywords, an upper bound).
 void CountLines(const char* s, size_t n, ObjReader::Chunk::Counts& k) {
-  if constexpr (!kWords) k.corners += n / 2;
   ForEachLine(s, n, [&](const char* line, size_t len) {
     ++k.lines;
     switch (KindOf(line, len)) {
@@ -170,7 +167,7 @@ void CountLines(const char* s, size_t n, ObjReader::Chunk::Counts& k) {
         break;
       case LineKind::Face:
         ++k.faces;
-        if constexpr (kWords) k.corners += CountWords(line, len) - 1;  // every word but the keyword is a corner
+        k.corners += CountWords(line, len) - 1;  // every word but the keyword is a corner
         break;
       default:
         break;
@@ -300,8 +297,11 @@ struct ObjReader::PlacedOut {
 
 // The second pass over one chunk's lines (the only pass over a whole file
 // read at once). Numbers of lines, `vt` lines, `v` lines, faces and corners
-// are the file's, from the chunk's first ones on.
-template <class Out>
+// are the file's, from the chunk's first ones on. kBounded: the counts
+// before the chunk are not known yet, and its first ones are bounds that
+// lie no lower (lines: any number); the chunk notes what its corners need
+// of the true counts, to be checked at the join.
+template <class Out, bool kBounded>
 class ObjReader::LineParser {
  public:
   LineParser(const char* base, Chunk& chunk, Out out)
@@ -397,11 +397,17 @@ class ObjReader::LineParser {
       ++corners;
       if (facecorners::ResolveIndex(vertexNumber, vertCount) >= 0) {
         ++vertices;
+        if constexpr (kBounded) NeedVertices(vertexNumber < 0 ? -vertexNumber : vertexNumber);
       } else {
         c_.problems.push_back({line, ProblemKind::UnresolvedVertex});
       }
       const int64_t k = facecorners::ResolveIndex(textureNumber, texCount);
       if (k >= 0) {
+        if constexpr (kBounded) {
+          // Counted from the end, the `vt` line depends on the true count.
+          if (textureNumber < 0) c_.relativeTexCoords = true;
+          NeedTexCoords(textureNumber);
+        }
         out_.Corner(uvBegin + textures, static_cast<uint32_t>(k));
         ++textures;
       } else if (textureNumber != facecorners::kNoField) {
@@ -434,14 +440,18 @@ class ObjReader::LineParser {
     const uint64_t texCount = texCoords_;
     size_t corners = 0;
     size_t textures = 0;
+    int64_t highestVertex = 0;
+    int64_t highestTexture = 0;
     auto corner = [&](const char* p) {
       int64_t vertex = 0;
       int64_t texture = 0;
       if (facecorners::ReadCommonFields(p, end, vertex, texture) == nullptr) return false;
       // The common forms are never negative: 0 and too large both fail.
       if (static_cast<uint64_t>(vertex) - 1 >= vertCount) return false;
+      if constexpr (kBounded) highestVertex = std::max(highestVertex, vertex);
       if (texture != facecorners::kNoField) {
         if (static_cast<uint64_t>(texture) - 1 >= texCount) return false;
+        if constexpr (kBounded) highestTexture = std::max(highestTexture, texture);
         room[textures++] = static_cast<uint32_t>(texture - 1);
       }
       ++corners;
@@ -484,9 +494,25 @@ class ObjReader::LineParser {
       }
     }
     if (corners == 0 || (textures != 0 && textures != corners)) return false;
+    if constexpr (kBounded) {
+      NeedVertices(highestVertex);
+      NeedTexCoords(highestTexture);
+    }
     out_.KeepCorners(textures);
     kept = textures;
     return true;
+  }
+
+  // A corner named `v` line (or `vt` line) number count of the chunk's
+  // lines so far: the lines before the chunk hold at least as many as
+  // count less those of the chunk before it.
+  void NeedVertices(int64_t count) {
+    const int64_t before = count - static_cast<int64_t>(vertices_ - c_.first.vertices);
+    c_.verticesNeeded = std::max(c_.verticesNeeded, before);
+  }
+  void NeedTexCoords(int64_t count) {
+    const int64_t before = count - static_cast<int64_t>(texCoords_ - c_.first.texCoords);
+    c_.texCoordsNeeded = std::max(c_.texCoordsNeeded, before);
   }
 
   const char* base_;
@@ -647,8 +673,10 @@ bool ObjReader::ReadInOnePass(const char* b, size_t n) {
 // that finds the file too large for the document's numbers sets tooLarge_.
 // Joining needs the chunk's names alone: its lookup tables go now, on the
 // thread that read it, rather than one by one at the join.
+template <bool kBounded>
 ObjReader::Chunk::Counts ObjReader::ReadChunkLines(const char* b, Chunk& c, const PlacedOut& out) {
-  LineParser<PlacedOut> parser(b, c, out);
+  c.bounded = kBounded;
+  LineParser<PlacedOut, kBounded> parser(b, c, out);
   if (!ForEachLine(b + c.begin, c.end - c.begin, [&](const char* s, size_t len) { return parser.Line(s, len); })) {
     tooLarge_.store(true);
   }
@@ -796,6 +824,19 @@ class ChunkHandover {
   }
   // Whether this call took chunk i, which no thread had taken before.
   bool Take(size_t i) { return !taken_[i].exchange(true); }
+  // Every chunk is cut, these many; the first thread may take them from the end.
+  void AllCut(size_t chunks) {
+    allCut_.store(chunks, std::memory_order_release);
+    Tell();
+  }
+  size_t WaitAllCut() {
+    for (;;) {
+      const uint32_t heard = told_.load(std::memory_order_acquire);
+      const size_t all = allCut_.load(std::memory_order_acquire);
+      if (all != kUnknown) return all;
+      told_.wait(heard, std::memory_order_acquire);
+    }
+  }
 
  private:
   void Tell() {
@@ -805,7 +846,9 @@ class ChunkHandover {
 
   std::atomic<size_t> open_{0};
   std::atomic<bool> split_{false};
-  std::atomic<uint32_t> told_{0};  // changes whenever the two above do
+  static constexpr size_t kUnknown = SIZE_MAX;
+  std::atomic<size_t> allCut_{kUnknown};
+  std::atomic<uint32_t> told_{0};  // changes whenever the three above do
   std::vector<std::atomic<bool>> taken_;
 };
 
@@ -823,12 +866,14 @@ void Guarded(Work&& work, std::exception_ptr& into) {
 
 // Two threads, into arrays with room enough. The first reads the chunks
 // from the start on, in order, so it needs no counts: it knows where its
-// records go from those it wrote. The second counts the first's share of
-// the chunks, reads the chunks after it in order, and then takes the
-// first's chunks from the back until they meet. Only the first's share is
-// counted. With a file (fd >= 0) the bytes are not there yet: the second
-// thread reads them from the file as it goes and cuts the chunks, so the
-// first starts on a chunk as soon as it is in.
+// records go from those it wrote. The second reads the chunks after the
+// first's share in order, and then takes the first's chunks from the back
+// until they meet; the first, done with its share, takes the second's from
+// the end. Neither counts the other's chunks: the ones read out of order
+// are read from bounds (LineParser's kBounded), which the join checks and
+// mends. With a file (fd >= 0) the bytes are not there yet: the second
+// thread reads them from the file and cuts the chunks, so the first starts
+// on a chunk as soon as it is in.
 class ObjReader::TwoThreads {
  public:
   TwoThreads(ObjReader& reader, char* b, size_t n, size_t chunkBytes, int fd)
@@ -837,12 +882,10 @@ class ObjReader::TwoThreads {
         n_(n),
         fd_(fd),
         chunks_(reader.chunks_),
-        // Counting a chunk takes about a third of the time reading its
-        // lines does: with this share the second thread is done first, and
-        // takes back the rest. Reading the bytes from the file too, the
-        // second stops counting where the speeds seen so far say the two
-        // end together.
-        splitFrom_(static_cast<size_t>((fd >= 0 ? 0.77 : 0.62) * static_cast<double>(n))),
+        // Half each; reading the bytes from the file too, the second hands
+        // chunks over until the speeds seen so far say the two end together,
+        // and by this share where they say too little.
+        splitFrom_(static_cast<size_t>((fd >= 0 ? 0.77 : 0.5) * static_cast<double>(n))),
         handover_(chunks_.size()),
         cutter_(fd, b, n, chunkBytes, chunks_),
         progress_(lines_, n, reader.stopped_),
@@ -854,8 +897,13 @@ class ObjReader::TwoThreads {
       while (firstEnd_ + 1 < chunks_.size() && chunks_[firstEnd_].begin < splitFrom_) ++firstEnd_;
       handover_.Open(firstEnd_);
       handover_.Split();
+      handover_.AllCut(chunks_.size());
     }
   }
+
+  // Whether the bounds of a file of n bytes fit the document's numbers, so
+  // that reading from them finds the file too large only where it is.
+  static bool BoundsFit(size_t n) { return n / 2 + 2 < UINT32_MAX; }
 
   // Returns 0, or how reading the file failed as FillFromFile tells it; the
   // chunks are kept for FinishTwoThreads.
@@ -869,6 +917,7 @@ class ObjReader::TwoThreads {
     }
     Guarded([&] { Second(); }, error);
     if (!handover_.IsSplit()) handover_.Split();
+    handover_.AllCut(cutter_.Cut());
     if (other.joinable()) {
       other.join();
     } else {
@@ -884,77 +933,106 @@ class ObjReader::TwoThreads {
  private:
   // The lines of chunk i, whose records go after those of first; false when
   // the file is too large.
+  template <bool kBounded>
   bool ReadChunk(size_t i, const Chunk::Counts& first) {
     Chunk& c = chunks_[i];
     c.first = first;
     const ChunkProgress::Done done(progress_, c.end - c.begin);
-    c.counts = reader_.ReadChunkLines(b_, c, out_);
+    c.counts = reader_.ReadChunkLines<kBounded>(b_, c, out_);
     return !reader_.tooLarge_.load();
   }
 
-  // The first thread: the chunks from the start on, as they are handed over.
+  // The first thread: the chunks from the start on, as they are handed
+  // over, then the second's from the end until they meet, above where the
+  // second's can reach.
   void First() {
     Chunk::Counts at;
     for (size_t i = 0;; ++i) {
-      if (!handover_.WaitFor(i) || progress_.Skip() || !handover_.Take(i)) return;
-      if (!ReadChunk(i, at)) return;
+      if (!handover_.WaitFor(i) || progress_.Skip() || !handover_.Take(i)) break;
+      if (!ReadChunk<false>(i, at)) return;
       Add(at, chunks_[i].counts);
       firstRead_.fetch_add(chunks_[i].end - chunks_[i].begin, std::memory_order_relaxed);
     }
+    // Down from the top of the arrays' room, each below the one before.
+    Chunk::Counts below = Bounds(n_);
+    ++below.texCoords;
+    ++below.faces;
+    for (size_t i = handover_.WaitAllCut(); i-- > 0 && !progress_.Skip() && handover_.Take(i);) {
+      below = Below(below, i);
+      if (!ReadChunk<true>(i, below)) return;
+    }
   }
 
-  // The second thread: the first's share counted (cut from the file and
-  // handed over first, with a file), then its own chunks, then the first's
-  // from the back.
+  // Where chunk i goes below the chunk that starts at above: its lines counted.
+  Chunk::Counts Below(Chunk::Counts above, size_t i) const {
+    Chunk::Counts k;
+    CountLines(b_ + chunks_[i].begin, chunks_[i].end - chunks_[i].begin, k);
+    above.lines -= k.lines;
+    above.texCoords -= k.texCoords;
+    above.faces -= k.faces;
+    above.corners -= k.corners;
+    return above;
+  }
+
+  // What the bytes [0, end) can hold at most, as a chunk read from there
+  // takes them: a `vt` line takes at least four bytes with its end, a face
+  // three, a corner two (one more of each kind for the file's last line,
+  // which may lack an end). The `v` lines are taken as more than any corner
+  // names; lines are numbered from 0 there.
+  static Chunk::Counts Bounds(size_t end) {
+    Chunk::Counts k;
+    k.texCoords = end / 4 + 1;
+    k.vertices = kAnyVertices;
+    k.faces = end / 3 + 1;
+    k.corners = end / 2;
+    return k;
+  }
+
+  // The second thread: the first's share handed over and the rest of the
+  // file cut (with a file), then its own chunks, then the first's from the
+  // back.
+  //
+  // The records of the second's chunks lie above where the first's can
+  // reach: from the bounds of what the first's share can hold its own
+  // chunks go up, one after the other, and those it takes back go down,
+  // each below the one before, counted first. So they lie in one run, which
+  // the join moves down, and each lies below the bounds of the bytes after
+  // it, above which lie those that the first takes from the end.
   void Second() {
     if (fd_ >= 0) {
       HandOverFirstShare();
-    } else {
-      for (size_t i = 0; i < firstEnd_ && !progress_.Skip(); ++i) Count(i);
+      for (size_t i = firstEnd_; !progress_.Skip() && cutter_.Have(i);) ++i;
+      handover_.AllCut(cutter_.Cut());
     }
-    if (firstOf_.size() == firstEnd_ + 1) {
-      Chunk::Counts at = firstOf_.back();
-      for (size_t i = firstEnd_; !progress_.Skip() && cutter_.Have(i) && ReadChunk(i, at); ++i) {
-        Add(at, chunks_[i].counts);
-      }
-      for (size_t i = firstEnd_; i-- > 0 && !progress_.Skip() && !reader_.tooLarge_.load() && handover_.Take(i);) {
-        if (!ReadChunk(i, firstOf_[i])) break;
-      }
+    if (progress_.Skip()) return;
+    Chunk::Counts at = Bounds(firstEnd_ == 0 ? 0 : chunks_[firstEnd_ - 1].end);
+    Chunk::Counts below = at;
+    for (size_t i = firstEnd_; i < cutter_.Cut() && !progress_.Skip() && handover_.Take(i) && ReadChunk<true>(i, at);
+         ++i) {
+      Add(at, chunks_[i].counts);
+    }
+    for (size_t i = firstEnd_; i-- > 0 && !progress_.Skip() && !reader_.tooLarge_.load() && handover_.Take(i);) {
+      below = Below(below, i);
+      if (!ReadChunk<true>(i, below)) break;
     }
     // The one pass that finds where the file becomes too large needs it all.
     if (cutter_.Failure() == 0 && !progress_.Skip()) cutter_.ReadOn(n_);
   }
 
   // Reads the file and hands its chunks to the first thread one by one,
-  // counting each, until the rest is the second's share by ShareEnough.
+  // until the rest is the second's share by ShareEnough.
   void HandOverFirstShare() {
     for (; firstEnd_ == 0 || !ShareEnough(cutter_, n_, splitFrom_, began_, firstRead_.load(std::memory_order_relaxed));
          ++firstEnd_) {
       if (progress_.Skip() || !cutter_.Have(firstEnd_)) break;
       handover_.Open(firstEnd_ + 1);
-      Count(firstEnd_);
     }
     handover_.Split();
   }
 
-  // Chunk i of the first's share counted into firstOf_. The corners by the
-  // bytes' bound: the second's corners then lie above the first's, with a
-  // gap that the join closes, and counting is cheaper. From about 8 GB the
-  // bound itself could pass the document's numbers where the corners do
-  // not, and the file would be read again in one pass: such files count the
-  // words.
-  void Count(size_t i) {
-    Chunk::Counts k;
-    const char* s = b_ + chunks_[i].begin;
-    const size_t len = chunks_[i].end - chunks_[i].begin;
-    if (n_ / 2 + 2 < UINT32_MAX) {
-      CountLines<false>(s, len, k);
-    } else {
-      CountLines<true>(s, len, k);
-    }
-    firstOf_.push_back(firstOf_.back());
-    Add(firstOf_.back(), k);
-  }
+  // More `v` lines than any file holds, and few enough that the chunks'
+  // own add to them.
+  static constexpr size_t kAnyVertices = size_t{1} << 40;
 
   ObjReader& reader_;
   char* const b_;
@@ -970,8 +1048,6 @@ class ObjReader::TwoThreads {
   const PlacedOut out_;
   std::atomic<size_t> firstRead_{0};  // bytes the first thread is done with
   const Clock::time_point began_ = Clock::now();
-  // firstOf_[i]: what the chunks before chunk i of the first's share hold.
-  std::vector<Chunk::Counts> firstOf_ = std::vector<Chunk::Counts>(1);
 };
 
 bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads) {
@@ -989,7 +1065,7 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
     begin = end;
   }
   if (chunks.size() < 2) return ReadInOnePass(b, n);
-  if (threads == 2 && ReserveRecords(n)) {
+  if (threads == 2 && TwoThreads::BoundsFit(n) && ReserveRecords(n)) {
     chunks_ = std::move(chunks);
     TwoThreads(*this, const_cast<char*>(b), n, chunkBytes, -1).Run();
     return FinishTwoThreads(b, n);
@@ -1025,7 +1101,7 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
     Chunk& c = chunks[i];
     if (progress.Skip()) return;
     const ChunkProgress::Done done(progress, c.end - c.begin);
-    ReadChunkLines(b, c, out);
+    ReadChunkLines<false>(b, c, out);
   });
   if (tooLarge_.load() || progress.Skip()) return false;
 
@@ -1069,11 +1145,12 @@ bool ObjReader::ReserveRecords(size_t n) {
   return true;
 }
 
-// The records of TwoThreads into the document, or the one pass where
-// a chunk found the file too large for the document's numbers.
+// The records of TwoThreads into the document, or the one pass where a
+// chunk found the file too large for the document's numbers.
 bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
   OBJFile& d = doc_;
   if (stopped_.load()) return false;
+  if (!tooLarge_.load()) PlaceBoundedChunks(b, n);
   if (tooLarge_.load()) {
     DropRecords();
     return ReadInOnePass(b, n);
@@ -1085,15 +1162,112 @@ bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
   d.texCoords_.resize_uninitialized(total.texCoords);
   d.faces_.resize_uninitialized(total.faces + 1);
   CloseCornerGaps(chunks_, total);
-  // The room above the corners, where the second thread's were before they
+  // The room above the records, where the second thread's were before they
   // moved down, goes back now rather than at the end of the load.
+  d.texCoords_.shrink_to_fit();
+  d.faces_.shrink_to_fit();
   d.cornerValue_.shrink_to_fit();
+  packedNumbers_.shrink_to_fit();
   return true;
+}
+
+namespace {
+
+// Moves of records down an array, run by run from the bottom, each run as
+// many records from one place to another as lie one after the other in both.
+template <class T>
+class RunMover {
+ public:
+  // unit: bytes a record; the array's own, or less where several records
+  // share an element.
+  RunMover(FlatArray<T>& array, size_t unit) : array_(array), unit_(unit) {}
+  ~RunMover() { Flush(); }
+  RunMover(const RunMover&) = delete;
+  RunMover& operator=(const RunMover&) = delete;
+
+  void Move(size_t from, size_t to, size_t count) {
+    if (count == 0) return;
+    if (from_ + count_ != from || to_ + count_ != to) {
+      Flush();
+      from_ = from;
+      to_ = to;
+    }
+    count_ += count;
+  }
+
+ private:
+  void Flush() {
+    if (count_ != 0 && from_ != to_) {
+      MoveDown(array_.data(), array_.capacity() * sizeof(T), unit_ * from_, unit_ * to_, unit_ * count_);
+    }
+    count_ = 0;
+  }
+
+  FlatArray<T>& array_;
+  const size_t unit_;
+  size_t from_ = 0;
+  size_t to_ = 0;
+  size_t count_ = 0;
+};
+
+}  // namespace
+
+void ObjReader::PlaceBoundedChunks(const char* b, size_t n) {
+  OBJFile& d = doc_;
+  // The true counts before each chunk. The bounded chunks' `vt` lines and
+  // faces lie above the true places of all before them: moved down in
+  // order, each goes below where the next one lies.
+  std::vector<size_t> again;
+  {
+    RunMover<OBJFile::LineRecord> texCoords(d.texCoords_, sizeof(OBJFile::LineRecord));
+    // A `vt` line's numbers take eight bytes, two lines to a slot.
+    RunMover<OBJVertex> packed(packedNumbers_, sizeof(uint64_t));
+    RunMover<OBJFile::FaceRecord> faces(d.faces_, sizeof(OBJFile::FaceRecord));
+    Chunk::Counts at;
+    for (size_t i = 0; i < chunks_.size(); ++i) {
+      Chunk& c = chunks_[i];
+      if (c.bounded) {
+        if (c.verticesNeeded > static_cast<int64_t>(at.vertices) ||
+            c.texCoordsNeeded > static_cast<int64_t>(at.texCoords) || c.relativeTexCoords) {
+          again.push_back(i);
+        }
+        texCoords.Move(c.first.texCoords, at.texCoords, c.counts.texCoords);
+        packed.Move(c.first.texCoords, at.texCoords, c.counts.texCoords);
+        faces.Move(c.first.faces, at.faces, c.counts.faces);
+        const int64_t lineShift = at.lines - c.first.lines;
+        for (LoadProblem& p : c.problems) p.LineIndex = static_cast<int32_t>(p.LineIndex + lineShift);
+        const uint32_t faceShift = static_cast<uint32_t>(c.first.faces - at.faces);
+        for (Context& x : c.contexts) x.firstFace -= faceShift;
+        for (FaceProblems& p : c.faceProblems) p.face -= faceShift;
+        for (auto& step : c.highSteps) step.first -= faceShift;
+      }
+      c.first = {at.lines, at.texCoords, at.vertices, at.faces, c.first.corners};
+      Add(at, c.counts);
+    }
+    // Beyond the document's numbers: the one pass finds where.
+    if (at.lines > INT32_MAX) tooLarge_.store(true);
+  }
+  if (tooLarge_.load()) return;
+
+  // Chunks whose corners would resolve otherwise against the true counts
+  // than against the bounds are read again with the true ones. Their
+  // corners stay where they were, and keep no more than before.
+  const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data(),
+                      reinterpret_cast<char*>(packedNumbers_.data()), b, b + n};
+  ForEachPart(again.size(), 2, [&](size_t k) {
+    Chunk& c = chunks_[again[k]];
+    Chunk fresh;
+    fresh.begin = c.begin;
+    fresh.end = c.end;
+    fresh.first = c.first;
+    c = std::move(fresh);
+    c.counts = ReadChunkLines<false>(b, c, out);
+  });
 }
 
 int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
   const unsigned threads = LoadThreads();
-  if (threads != 2 || n < chunked.from.load() || !ReserveRecords(n)) return kFillDeclined;
+  if (threads != 2 || n < chunked.from.load() || !TwoThreads::BoundsFit(n) || !ReserveRecords(n)) return kFillDeclined;
   filled_ = true;
   // Chunks of at most 2 MB, so that the two threads end together, and no
   // more than a few thousand of them.
@@ -1109,14 +1283,23 @@ int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
 void ObjReader::CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total) {
   OBJFile& d = doc_;
   size_t corners = 0;
-  for (const Chunk& c : chunks) {
-    const size_t from = c.first.corners;
+  for (size_t i = 0; i < chunks.size();) {
+    // A run of chunks whose corners lie one after the other moves as one.
+    const size_t from = chunks[i].first.corners;
+    size_t end = i;
+    size_t kept = 0;
+    for (; end < chunks.size() && chunks[end].first.corners == from + kept; ++end) kept += chunks[end].cornersKept;
     if (from != corners) {
-      std::memmove(d.cornerValue_.data() + corners, d.cornerValue_.data() + from, c.cornersKept * sizeof(uint32_t));
+      MoveDown(d.cornerValue_.data(), d.cornerValue_.capacity() * sizeof(uint32_t), from * sizeof(uint32_t),
+               corners * sizeof(uint32_t), kept * sizeof(uint32_t));
       const uint32_t shift = static_cast<uint32_t>(from - corners);
-      for (size_t f = c.first.faces; f < c.first.faces + c.counts.faces; ++f) d.faces_[f].uvBegin -= shift;
+      for (size_t k = i; k < end; ++k) {
+        const Chunk& c = chunks[k];
+        for (size_t f = c.first.faces; f < c.first.faces + c.counts.faces; ++f) d.faces_[f].uvBegin -= shift;
+      }
     }
-    corners += c.cornersKept;
+    corners += kept;
+    i = end;
   }
   d.faces_[total.faces] = {0, static_cast<uint32_t>(corners)};
   d.cornerValue_.resize_uninitialized(corners);

@@ -97,15 +97,23 @@ class ObjReader {
     // (face, high bits of its start) where the high bits differ from the
     // face before it in the chunk, and for its first face.
     std::vector<std::pair<uint32_t, uint32_t>> highSteps;
+    // Read before the counts ahead of it were known, from bounds (see
+    // LineParser): the `v` and `vt` lines its corners need before it, and
+    // whether a `vt` line was counted from the end.
+    bool bounded = false;
+    int64_t verticesNeeded = 0;
+    int64_t texCoordsNeeded = 0;
+    bool relativeTexCoords = false;
   };
 
  private:
   struct AppendOut;
   struct PlacedOut;
-  template <class Out>
+  template <class Out, bool kBounded = false>
   class LineParser;
 
   bool ReadInOnePass(const char* b, size_t n);
+  template <bool kBounded>
   Chunk::Counts ReadChunkLines(const char* b, Chunk& c, const PlacedOut& out);
   bool ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigned threads);
   bool ReserveRecords(size_t n);
@@ -116,6 +124,9 @@ class ObjReader {
   // Reads the chunks on two threads, with a file while it comes in.
   class TwoThreads;
   bool FinishTwoThreads(const char* b, size_t n);
+  // The records of the chunks read from bounds moved to their places, and
+  // the chunks whose corners the true counts resolve otherwise read again.
+  void PlaceBoundedChunks(const char* b, size_t n);
   void CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total);
   // The chunk's records into the document, its names, contexts and problems
   // into the reader.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <sys/mman.h>
 
@@ -84,7 +85,14 @@ void* GrowLarge(void* block, size_t old_bytes, size_t new_bytes) {
     }
   }
   if (p == MAP_FAILED) p = ::mremap(block, oldSize, newSize, MREMAP_MAYMOVE);
-  if (p == MAP_FAILED) throw std::bad_alloc();
+  if (p == MAP_FAILED) {
+    // A block whose pages were moved within it (MoveDown) lies in
+    // several mappings, which no remapping takes as one: copied.
+    p = MapPages(new_bytes, false);
+    std::memcpy(p, block, old_bytes);
+    ::munmap(block, oldSize);
+    return p;
+  }
   if (old_bytes < kLargePagesFrom) AskForLargePages(p, newSize);
   return p;
 }
@@ -127,6 +135,41 @@ void* ReserveBlock(size_t bytes) {
   // room is meant to be filled.
   if (!IsMapped(bytes)) return ResizeBlock(nullptr, 0, bytes);
   return MapPages(bytes, true, MAP_NORESERVE);
+}
+
+void MoveDown(void* block, size_t block_bytes, size_t from, size_t to, size_t count) {
+  char* b = static_cast<char*>(block);
+  if (count == 0 || from == to) return;
+  if (IsMapped(block_bytes) && block_bytes >= kLargePagesFrom && count >= kLargePage) {
+    // The large pages that hold the source go down by whole pages, to the
+    // first page that lies whole above `to`, where they do not cover
+    // themselves.
+    const size_t first = from & ~(kLargePage - 1);
+    const size_t end = (from + count + kLargePage - 1) & ~(kLargePage - 1);
+    const size_t span = end - first;
+    const size_t target = (to + kLargePage - 1) & ~(kLargePage - 1);
+    if (target + span <= first) {
+      // What lies behind the source in its last page stays where it is.
+      const size_t tail = end - (from + count);
+      const std::unique_ptr<char[]> behind(new char[tail]);
+      std::memcpy(behind.get(), b + from + count, tail);
+      if (::mremap(b + first, span, span, MREMAP_MAYMOVE | MREMAP_FIXED, b + target) != MAP_FAILED) {
+        // The range the pages left is room again, as the rest of the block.
+        void* room = ::mmap(b + first, span, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+        if (room == MAP_FAILED) {
+          if (::mremap(b + target, span, span, MREMAP_MAYMOVE | MREMAP_FIXED, b + first) == MAP_FAILED) {
+            throw std::bad_alloc();
+          }
+        } else {
+          AskForLargePages(room, span);
+          std::memcpy(b + from + count, behind.get(), tail);
+          from -= first - target;
+        }
+      }
+    }
+  }
+  std::memmove(b + to, b + from, count);
 }
 
 void FreeBlock(void* block, size_t bytes) {

@@ -158,6 +158,9 @@ TEST(ChunkedRead, FilesThatBreakAtChunkBorders) {
       {"few values from many `vt` lines",
        "vt 0.1 0.1\nvt 0.2 0.2\nvt 0.3 0.3\nvt 0.4 0.4\nvt 0.5 0.5\nvt 0.6 0.6\nvt 0.7 0.7\nvt 0.8 0.8\n"
        "vt 0.9 0.9\nv 0 0 0\nf 1/8 1/9 1/8\n"s},
+      {"corners in the second half naming `v` and `vt` lines not read yet, or counted from the end",
+       "v 0 0 0\nvt 0 0\nf 1/1 1/1 1/1\ng a\nf 1/1 1/1 1/1\n# the second half\nf 2/1 1/1 1/1\nf 1/2 1/1 1/1\n"
+       "f 1/-1 1/1 -1/1\nv 1 1 1\nvt 1 1\nf 2/2 1/1 -2/-2\nf 3/1 1/1 1/1\nf 1/-3 1/1 1/1\nf 1/3 -3/1 1/1\n"s},
       {"keywords without white space, and odd white space after them",
        "vt1 2\nvt\t0.25 0.75\nv\t0 0 0\nv\f1 1 1\nfoo 1 2\nf\v1/1 1/1 1/1\nf 1/1 2/1 1/1\ngroup x\ng\ty\nf 1/1 2/1 2/1\n"s},
   };

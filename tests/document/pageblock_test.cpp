@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -120,4 +121,67 @@ TEST(PageBlock, AReservedArrayGivesBackOnlyItsOwnPages) {
   if (!kLargeBlocksAreMapped) GTEST_SKIP() << "blocks come from the sanitizer's allocator";
   ExpectOwnPagesOnly<uint64_t>("8-byte records");
   ExpectOwnPagesOnly<Sixteen>("16-byte records");
+}
+
+namespace {
+
+uint8_t Mark(size_t i, uint32_t seed) { return static_cast<uint8_t>((i * 2654435761u + seed) >> 13); }
+
+// The first index in [begin, end) where the bytes are not Mark(i - shift, seed), or end.
+size_t FirstUnmarked(const uint8_t* bytes, size_t begin, size_t end, size_t shift, uint32_t seed) {
+  for (size_t i = begin; i < end; ++i) {
+    if (bytes[i] != Mark(i - shift, seed)) return i;
+  }
+  return end;
+}
+
+}  // namespace
+
+// Bytes moved down a large block arrive whole, whether its pages move or
+// the bytes do; what lies below the destination and behind the source
+// stays, and the block shrinks, grows and is freed as any other.
+TEST(PageBlock, BytesMovedDownArriveWholeAndLeaveTheirNeighboursAlone) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  constexpr size_t kRoom = 40 * kMiB;
+  const struct {
+    const char* name;
+    size_t from, to, count;
+  } cases[] = {
+      {"far down, nothing on a page border", 20 * kMiB + 12'345, 3 * kMiB + 101, 5 * kMiB + 7},
+      {"far down, on page borders", 24 * kMiB, 2 * kMiB, 4 * kMiB},
+      {"to the block's start", 17 * kMiB + 3, 0, 9 * kMiB},
+      {"from the block's end", kRoom - 6 * kMiB - 5, 9 * kMiB + 1, 6 * kMiB + 5},
+      {"onto itself in part", 6 * kMiB + 3, 5 * kMiB, 8 * kMiB},
+      {"less than a large page", 30 * kMiB + 1, 10 * kMiB + 2, 100'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlatArray<uint8_t> array;
+    array.reserve_unbacked(kRoom);
+    const PageBehind behind(array.data());
+    array.resize_uninitialized(kRoom);
+    uint8_t* bytes = array.data();
+    const size_t behindEnd = std::min(kRoom, c.from + c.count + 3 * kMiB);
+    for (size_t i = 0; i < c.to; ++i) bytes[i] = Mark(i, 1);
+    for (size_t i = c.from; i < c.from + c.count; ++i) bytes[i] = Mark(i - c.from, 2);
+    for (size_t i = c.from + c.count; i < behindEnd; ++i) bytes[i] = Mark(i, 3);
+
+    MoveDown(array.data(), array.capacity(), c.from, c.to, c.count);
+    bytes = array.data();
+    EXPECT_EQ(FirstUnmarked(bytes, 0, c.to, 0, 1), c.to) << "below the destination";
+    EXPECT_EQ(FirstUnmarked(bytes, c.to, c.to + c.count, c.to, 2), c.to + c.count) << "the moved bytes";
+    EXPECT_EQ(FirstUnmarked(bytes, c.from + c.count, behindEnd, 0, 3), behindEnd) << "behind the source";
+
+    array.resize_uninitialized(c.to + c.count);
+    array.shrink_to_fit();
+    ASSERT_NO_THROW(array.resize_uninitialized(2 * kRoom));
+    bytes = array.data();
+    EXPECT_EQ(FirstUnmarked(bytes, 0, c.to, 0, 1), c.to) << "below the destination, grown";
+    EXPECT_EQ(FirstUnmarked(bytes, c.to, c.to + c.count, c.to, 2), c.to + c.count) << "the moved bytes, grown";
+    std::memset(bytes + c.to + c.count, 4, 2 * kRoom - c.to - c.count);
+    array.clear();
+    if (behind.Usable()) {
+      EXPECT_TRUE(behind.Intact());
+    }
+  }
 }
