@@ -404,9 +404,13 @@ class ObjReader::LineParser {
       const int64_t k = facecorners::ResolveIndex(textureNumber, texCount);
       if (k >= 0) {
         if constexpr (kBounded) {
-          // Counted from the end, the `vt` line depends on the true count.
-          if (textureNumber < 0) c_.relativeTexCoords = true;
-          NeedTexCoords(textureNumber);
+          // Counted from the end, the `vt` line moves with the true count.
+          if (textureNumber < 0) {
+            c_.relativeTexCoords.push_back(static_cast<uint32_t>(uvBegin + textures - c_.first.corners));
+            NeedTexCoords(-textureNumber);
+          } else {
+            NeedTexCoords(textureNumber);
+          }
         }
         out_.Corner(uvBegin + textures, static_cast<uint32_t>(k));
         ++textures;
@@ -1228,9 +1232,14 @@ void ObjReader::PlaceBoundedChunks(const char* b, size_t n) {
       Chunk& c = chunks_[i];
       if (c.bounded) {
         if (c.verticesNeeded > static_cast<int64_t>(at.vertices) ||
-            c.texCoordsNeeded > static_cast<int64_t>(at.texCoords) || c.relativeTexCoords) {
+            c.texCoordsNeeded > static_cast<int64_t>(at.texCoords)) {
           again.push_back(i);
+        } else {
+          const uint32_t texShift = static_cast<uint32_t>(c.first.texCoords - at.texCoords);
+          uint32_t* corners = d.cornerValue_.data() + c.first.corners;
+          for (const uint32_t k : c.relativeTexCoords) corners[k] -= texShift;
         }
+        std::vector<uint32_t>().swap(c.relativeTexCoords);
         texCoords.Move(c.first.texCoords, at.texCoords, c.counts.texCoords);
         packed.Move(c.first.texCoords, at.texCoords, c.counts.texCoords);
         faces.Move(c.first.faces, at.faces, c.counts.faces);
@@ -1250,8 +1259,9 @@ void ObjReader::PlaceBoundedChunks(const char* b, size_t n) {
   if (tooLarge_.load()) return;
 
   // Chunks whose corners would resolve otherwise against the true counts
-  // than against the bounds are read again with the true ones. Their
-  // corners stay where they were, and keep no more than before.
+  // than against the bounds are read again with the true ones (the others'
+  // corners counted from the end moved with the count above). Their corners
+  // stay where they were, and keep no more than before.
   const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data(),
                       reinterpret_cast<char*>(packedNumbers_.data()), b, b + n};
   ForEachPart(again.size(), 2, [&](size_t k) {

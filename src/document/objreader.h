@@ -99,11 +99,11 @@ class ObjReader {
     std::vector<std::pair<uint32_t, uint32_t>> highSteps;
     // Read before the counts ahead of it were known, from bounds (see
     // LineParser): the `v` and `vt` lines its corners need before it, and
-    // whether a `vt` line was counted from the end.
+    // its corners (from its first) that name a `vt` line counted from the end.
     bool bounded = false;
     int64_t verticesNeeded = 0;
     int64_t texCoordsNeeded = 0;
-    bool relativeTexCoords = false;
+    std::vector<uint32_t> relativeTexCoords;
   };
 
  private:
