@@ -451,7 +451,7 @@ void ObjReader::PlaceFaceLists(const std::vector<uint32_t>& total) {
   OBJFile& d = doc_;
   size_t faces = 0;
   for (const uint32_t n : total) faces += n;
-  d.groupFaces_.resize_uninitialized(faces, true);
+  TableRoom(d.groupFaces_, faces, AddressSpaceUnlimited());
   size_t listBegin = 0;
   for (size_t g = 0; g < total.size(); ++g) {
     d.groups_[g]->faces_ = {d.groupFaces_.data() + listBegin, total[g]};
@@ -469,6 +469,17 @@ void ObjReader::TableRoom(FlatArray<uint32_t>& table, size_t n, bool roomy) {
   table.resize_uninitialized(n, true);
 }
 
+// Room for n table entries past the `vt` numbers the one pass packed, where
+// the values will grow when they are unpacked, or null where there is not
+// that much. Pages touched there are touched again by the values, or go
+// when the load gives back the values' unused room.
+uint32_t* ObjReader::ValuesRoom(size_t n) {
+  if (!packedVt_) return nullptr;
+  const size_t room = (packedNumbers_.capacity() - packedNumbers_.size()) * sizeof(OBJVertex);
+  if (room / sizeof(uint32_t) < n) return nullptr;
+  return reinterpret_cast<uint32_t*>(packedNumbers_.data() + packedNumbers_.size());
+}
+
 // The values of the groups, whose faces are placed; scratch is memory that
 // is done with.
 void ObjReader::AssignValues(FlatArray<uint32_t>&& scratch) {
@@ -484,13 +495,18 @@ void ObjReader::AssignValues(FlatArray<uint32_t>&& scratch) {
     ReadValues();
     return;
   }
-  // Per `vt` line its newest value, or kNone; in the faces' memory where
-  // there is some, which is done with and mostly large enough, to keep the
-  // peak of a load down.
+  // Per `vt` line its newest value, or kNone; in the room the values will
+  // take, else in the faces' memory where there is some, which is done with
+  // and mostly large enough, to keep the peak of a load down.
+  const size_t vtCount = d.texCoords_.size();
   FlatArray<uint32_t> vtLastValue = std::move(scratch);
-  TableRoom(vtLastValue, d.texCoords_.size(), AddressSpaceUnlimited());
-  std::fill(vtLastValue.begin(), vtLastValue.end(), kNone);
-  AssignValuesInOrder(0, d.groups_.size(), vtLastValue, d.valueTexCoord_);
+  uint32_t* last = ValuesRoom(vtCount);
+  if (last == nullptr) {
+    TableRoom(vtLastValue, vtCount, AddressSpaceUnlimited());
+    last = vtLastValue.data();
+  }
+  std::fill(last, last + vtCount, kNone);
+  AssignValuesInOrder(0, d.groups_.size(), last, d.valueTexCoord_);
   // Gone before the values take their memory.
   vtLastValue.clear();
   ReadValues();
@@ -499,8 +515,7 @@ void ObjReader::AssignValues(FlatArray<uint32_t>&& scratch) {
 // The values of the groups [from, to), numbered from 0 on: each group gets
 // one per `vt` line its corners name, in the order they first name them.
 // lastValue holds kNone for every `vt` line; made gets each value's line.
-void ObjReader::AssignValuesInOrder(size_t from, size_t to, FlatArray<uint32_t>& lastValue,
-                                    FlatArray<uint32_t>& made) {
+void ObjReader::AssignValuesInOrder(size_t from, size_t to, uint32_t* lastValue, FlatArray<uint32_t>& made) {
   OBJFile& d = doc_;
   uint32_t values = 0;
   uint32_t* corner = d.cornerValue_.data();
@@ -569,11 +584,20 @@ void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
   // fault one by one; no more values than corners.
   const bool roomy = AddressSpaceUnlimited();
   constexpr size_t kLargeRoom = (size_t{4} << 20) / sizeof(uint32_t);
+  // The first run's table in the room the values will take, where there
+  // is one: its pages are then taken once. (The later runs' tables there
+  // too would stay until the values take that room, beside the later runs'
+  // values and their places: a higher peak.)
+  uint32_t* firstTable = ValuesRoom(vtCount);
   ForEachPart(runs, threads_, [&](size_t r) {
     if (r > 0 && roomy) made[r].reserve_unbacked(std::max(d.cornerValue_.size(), kLargeRoom));
-    TableRoom(lastValue[r], vtCount, roomy);
-    std::fill(lastValue[r].begin(), lastValue[r].end(), kNone);
-    AssignValuesInOrder(firstGroup[r], firstGroup[r + 1], lastValue[r], r == 0 ? d.valueTexCoord_ : made[r]);
+    uint32_t* last = r == 0 ? firstTable : nullptr;
+    if (last == nullptr) {
+      TableRoom(lastValue[r], vtCount, roomy);
+      last = lastValue[r].data();
+    }
+    std::fill(last, last + vtCount, kNone);
+    AssignValuesInOrder(firstGroup[r], firstGroup[r + 1], last, r == 0 ? d.valueTexCoord_ : made[r]);
     lastValue[r].clear();
   });
   std::vector<uint32_t> offset(runs, 0);
@@ -778,7 +802,7 @@ void ObjReader::UnpackValues() {
   std::vector<uint32_t> overflowed;
   size_t hi = count;
   constexpr size_t kRoundFrom = size_t{1} << 12;
-  constexpr size_t kPart = size_t{1} << 15;
+  constexpr size_t kPart = size_t{1} << 13;
   if (threads_ > 1 && hi >= kRoundFrom) {
     // The rounds' parts in one go, in order: parts are handed out in
     // increasing order, so when a round's part starts, those of the round

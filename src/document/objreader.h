@@ -153,7 +153,8 @@ class ObjReader {
   void AssignValues(FlatArray<uint32_t>&& scratch);
   void AssignValuesOnThreads(FlatArray<uint32_t>&& scratch);
   void AssignValuesInRuns(FlatArray<uint32_t>&& scratch);
-  void AssignValuesInOrder(size_t from, size_t to, FlatArray<uint32_t>& lastValue, FlatArray<uint32_t>& made);
+  void AssignValuesInOrder(size_t from, size_t to, uint32_t* lastValue, FlatArray<uint32_t>& made);
+  uint32_t* ValuesRoom(size_t n);
   std::vector<size_t> RunsOfGroups(size_t runs) const;
   // The coordinates of every value, read from the `vt` line it copies.
   void ReadValues();
