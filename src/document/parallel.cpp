@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -49,17 +48,15 @@ void Relax() {
 #endif
 }
 
-// Waits until value differs from old and returns it: first by looking for a
-// short while, since the calls of one piece of work mostly follow each other
-// closely and waking a sleeping thread costs far more, then asleep.
+// Waits until value differs from old and returns it: asleep after a few
+// looks. Looking for long would hold up the thread waited for where the
+// two share a core (more threads than free cores), and a sleeping thread is
+// woken in microseconds, far less than one takes to start.
 template <class T>
 T AwaitChange(const std::atomic<T>& value, T old) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + std::chrono::microseconds(200);
-  for (unsigned i = 1;; ++i) {
+  for (int i = 0; i < 64; ++i) {
     const T now = value.load(std::memory_order_acquire);
     if (now != old) return now;
-    if (i % 64 == 0 && Clock::now() >= until) break;
     Relax();
   }
   for (;;) {
