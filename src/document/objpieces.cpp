@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <unordered_map>
 
@@ -470,13 +471,21 @@ void ObjReader::TableRoom(FlatArray<uint32_t>& table, size_t n, bool roomy) {
 }
 
 // Room for n table entries past the `vt` numbers the one pass packed, where
-// the values will grow when they are unpacked, or null where there is not
-// that much. Pages touched there are touched again by the values, or go
-// when the load gives back the values' unused room.
+// the values will grow when they are unpacked; made where the address space
+// allows (its pages are taken as written), else null. Pages touched there
+// are touched again by the values, or go when the load gives back the
+// values' unused room.
 uint32_t* ObjReader::ValuesRoom(size_t n) {
   if (!packedVt_) return nullptr;
-  const size_t room = (packedNumbers_.capacity() - packedNumbers_.size()) * sizeof(OBJVertex);
-  if (room / sizeof(uint32_t) < n) return nullptr;
+  const size_t slots = (n * sizeof(uint32_t) + sizeof(OBJVertex) - 1) / sizeof(OBJVertex);
+  if (packedNumbers_.capacity() - packedNumbers_.size() < slots) {
+    if (!AddressSpaceUnlimited()) return nullptr;
+    try {
+      packedNumbers_.reserve(packedNumbers_.size() + slots);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
   return reinterpret_cast<uint32_t*>(packedNumbers_.data() + packedNumbers_.size());
 }
 
