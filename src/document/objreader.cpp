@@ -1161,17 +1161,17 @@ bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
   }
   Chunk::Counts total;
   for (const Chunk& c : chunks_) Add(total, c.counts);
-  packedNumbers_.resize_uninitialized((total.texCoords + 1) / 2);
-  packedVt_ = true;
-  d.texCoords_.resize_uninitialized(total.texCoords);
-  d.faces_.resize_uninitialized(total.faces + 1);
-  CloseCornerGaps(chunks_, total);
   // The room above the records, where the second thread's were before they
   // moved down, goes back now rather than at the end of the load.
-  d.texCoords_.shrink_to_fit();
-  d.faces_.shrink_to_fit();
-  d.cornerValue_.shrink_to_fit();
+  packedNumbers_.resize_uninitialized((total.texCoords + 1) / 2);
   packedNumbers_.shrink_to_fit();
+  packedVt_ = true;
+  d.texCoords_.resize_uninitialized(total.texCoords);
+  d.texCoords_.shrink_to_fit();
+  d.faces_.resize_uninitialized(total.faces + 1);
+  d.faces_.shrink_to_fit();
+  CloseCornerGaps(chunks_, total);
+  d.cornerValue_.shrink_to_fit();
   return true;
 }
 
@@ -1192,7 +1192,7 @@ class RunMover {
   void Move(size_t from, size_t to, size_t count) {
     if (count == 0) return;
     if (from_ + count_ != from || to_ + count_ != to) {
-      Flush();
+      Flush(unit_ * from);
       from_ = from;
       to_ = to;
     }
@@ -1200,9 +1200,10 @@ class RunMover {
   }
 
  private:
-  void Flush() {
+  // Moves the run; the records from keepFrom (bytes) on are kept.
+  void Flush(size_t keepFrom = SIZE_MAX) {
     if (count_ != 0 && from_ != to_) {
-      MoveDown(array_.data(), array_.capacity() * sizeof(T), unit_ * from_, unit_ * to_, unit_ * count_);
+      MoveDown(array_.data(), array_.capacity() * sizeof(T), unit_ * from_, unit_ * to_, unit_ * count_, keepFrom);
     }
     count_ = 0;
   }
@@ -1300,8 +1301,10 @@ void ObjReader::CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts&
     size_t kept = 0;
     for (; end < chunks.size() && chunks[end].first.corners == from + kept; ++end) kept += chunks[end].cornersKept;
     if (from != corners) {
+      // The runs after this one are kept.
+      const size_t next = end < chunks.size() ? chunks[end].first.corners * sizeof(uint32_t) : SIZE_MAX;
       MoveDown(d.cornerValue_.data(), d.cornerValue_.capacity() * sizeof(uint32_t), from * sizeof(uint32_t),
-               corners * sizeof(uint32_t), kept * sizeof(uint32_t));
+               corners * sizeof(uint32_t), kept * sizeof(uint32_t), next);
       const uint32_t shift = static_cast<uint32_t>(from - corners);
       for (size_t k = i; k < end; ++k) {
         const Chunk& c = chunks[k];

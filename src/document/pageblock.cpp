@@ -1,5 +1,6 @@
 #include "document/pageblock.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -137,10 +138,10 @@ void* ReserveBlock(size_t bytes) {
   return MapPages(bytes, true, MAP_NORESERVE);
 }
 
-void MoveDown(void* block, size_t block_bytes, size_t from, size_t to, size_t count) {
+void MoveDown(void* block, size_t block_bytes, size_t from, size_t to, size_t count, size_t keep_from) {
   char* b = static_cast<char*>(block);
   if (count == 0 || from == to) return;
-  if (IsMapped(block_bytes) && block_bytes >= kLargePagesFrom && count >= kLargePage) {
+  if (IsMapped(block_bytes) && block_bytes >= kLargePagesFrom) {
     // The large pages that hold the source go down by whole pages, to the
     // first page that lies whole above `to`, where they do not cover
     // themselves.
@@ -149,10 +150,11 @@ void MoveDown(void* block, size_t block_bytes, size_t from, size_t to, size_t co
     const size_t span = end - first;
     const size_t target = (to + kLargePage - 1) & ~(kLargePage - 1);
     if (target + span <= first) {
-      // What lies behind the source in its last page stays where it is.
-      const size_t tail = end - (from + count);
+      // What is kept behind the source in its last page stays where it is.
+      const size_t keep = std::min(std::max(keep_from, from + count), end);
+      const size_t tail = end - keep;
       const std::unique_ptr<char[]> behind(new char[tail]);
-      std::memcpy(behind.get(), b + from + count, tail);
+      std::memcpy(behind.get(), b + keep, tail);
       if (::mremap(b + first, span, span, MREMAP_MAYMOVE | MREMAP_FIXED, b + target) != MAP_FAILED) {
         // The range the pages left is room again, as the rest of the block.
         void* room = ::mmap(b + first, span, PROT_READ | PROT_WRITE,
@@ -163,7 +165,7 @@ void MoveDown(void* block, size_t block_bytes, size_t from, size_t to, size_t co
           }
         } else {
           AskForLargePages(room, span);
-          std::memcpy(b + from + count, behind.get(), tail);
+          std::memcpy(b + keep, behind.get(), tail);
           from -= first - target;
         }
       }

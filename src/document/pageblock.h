@@ -29,9 +29,9 @@ void FreeBlock(void* block, size_t bytes);
 // for an array whose size is known only as a bound. Freed with FreeBlock.
 void* ReserveBlock(size_t bytes);
 // Moves the bytes [from, from + count) of a block of block_bytes down to
-// [to, to + count), to < from, as memmove would, but that the bytes in
-// [to, from) outside the destination are not kept. Far enough down, the
-// source's large pages themselves move, so that the destination takes no
-// fresh pages but at its start and the bytes move by less than two large
-// pages.
-void MoveDown(void* block, size_t block_bytes, size_t from, size_t to, size_t count);
+// [to, to + count), to < from, as memmove would, but that of the block's
+// other bytes from `to` on only those from keep_from (>= from + count) on
+// are kept. Far enough down, the source's large pages themselves move, so
+// that the destination takes no fresh pages but at its start and the bytes
+// move by less than two large pages.
+void MoveDown(void* block, size_t block_bytes, size_t from, size_t to, size_t count, size_t keep_from);

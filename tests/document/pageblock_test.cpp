@@ -138,21 +138,25 @@ size_t FirstUnmarked(const uint8_t* bytes, size_t begin, size_t end, size_t shif
 }  // namespace
 
 // Bytes moved down a large block arrive whole, whether its pages move or
-// the bytes do; what lies below the destination and behind the source
-// stays, and the block shrinks, grows and is freed as any other.
+// the bytes do; what lies below the destination stays, and behind the
+// source what is asked to stay; the block shrinks, grows and is freed as
+// any other.
 TEST(PageBlock, BytesMovedDownArriveWholeAndLeaveTheirNeighboursAlone) {
   constexpr size_t kMiB = size_t{1} << 20;
   constexpr size_t kRoom = 40 * kMiB;
   const struct {
     const char* name;
     size_t from, to, count;
+    size_t keptBehind;  // from the source's end on, or SIZE_MAX: nothing kept
   } cases[] = {
-      {"far down, nothing on a page border", 20 * kMiB + 12'345, 3 * kMiB + 101, 5 * kMiB + 7},
-      {"far down, on page borders", 24 * kMiB, 2 * kMiB, 4 * kMiB},
-      {"to the block's start", 17 * kMiB + 3, 0, 9 * kMiB},
-      {"from the block's end", kRoom - 6 * kMiB - 5, 9 * kMiB + 1, 6 * kMiB + 5},
-      {"onto itself in part", 6 * kMiB + 3, 5 * kMiB, 8 * kMiB},
-      {"less than a large page", 30 * kMiB + 1, 10 * kMiB + 2, 100'000},
+      {"far down, nothing on a page border", 20 * kMiB + 12'345, 3 * kMiB + 101, 5 * kMiB + 7, 0},
+      {"far down, on page borders", 24 * kMiB, 2 * kMiB, 4 * kMiB, 0},
+      {"to the block's start", 17 * kMiB + 3, 0, 9 * kMiB, 0},
+      {"from the block's end", kRoom - 6 * kMiB - 5, 9 * kMiB + 1, 6 * kMiB + 5, 0},
+      {"onto itself in part", 6 * kMiB + 3, 5 * kMiB, 8 * kMiB, 0},
+      {"less than a large page", 30 * kMiB + 1, 10 * kMiB + 2, 100'000, 0},
+      {"less than a large page, keeping what lies a little behind", 30 * kMiB + 1, 10 * kMiB + 2, 100'000, 77'777},
+      {"keeping nothing behind", 20 * kMiB + 12'345, 3 * kMiB + 101, 5 * kMiB + 7, SIZE_MAX},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,11 +170,14 @@ TEST(PageBlock, BytesMovedDownArriveWholeAndLeaveTheirNeighboursAlone) {
     for (size_t i = c.from; i < c.from + c.count; ++i) bytes[i] = Mark(i - c.from, 2);
     for (size_t i = c.from + c.count; i < behindEnd; ++i) bytes[i] = Mark(i, 3);
 
-    MoveDown(array.data(), array.capacity(), c.from, c.to, c.count);
+    const size_t keepFrom = c.keptBehind == SIZE_MAX ? SIZE_MAX : c.from + c.count + c.keptBehind;
+    MoveDown(array.data(), array.capacity(), c.from, c.to, c.count, keepFrom);
     bytes = array.data();
     EXPECT_EQ(FirstUnmarked(bytes, 0, c.to, 0, 1), c.to) << "below the destination";
     EXPECT_EQ(FirstUnmarked(bytes, c.to, c.to + c.count, c.to, 2), c.to + c.count) << "the moved bytes";
-    EXPECT_EQ(FirstUnmarked(bytes, c.from + c.count, behindEnd, 0, 3), behindEnd) << "behind the source";
+    if (keepFrom < behindEnd) {
+      EXPECT_EQ(FirstUnmarked(bytes, keepFrom, behindEnd, 0, 3), behindEnd) << "behind the source";
+    }
 
     array.resize_uninitialized(c.to + c.count);
     array.shrink_to_fit();
