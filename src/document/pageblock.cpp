@@ -87,12 +87,22 @@ void* GrowLarge(void* block, size_t old_bytes, size_t new_bytes) {
   }
   if (p == MAP_FAILED) p = ::mremap(block, oldSize, newSize, MREMAP_MAYMOVE);
   if (p == MAP_FAILED) {
-    // A block whose pages were moved within it (MoveDown) lies in
-    // several mappings, which no remapping takes as one: copied.
-    p = MapPages(new_bytes, false);
-    std::memcpy(p, block, old_bytes);
+    // A block whose pages were moved within it (MoveDown) lies in several
+    // mappings, which no remapping takes as one; each is whole large pages
+    // of the block, so its pages move one large page at a time (copied
+    // where that fails).
+    void* target = MapAligned(newSize);
+    char* to = static_cast<char*>(target != nullptr ? target : MapAnywhere(newSize));
+    char* from = static_cast<char*>(block);
+    for (size_t at = 0; at < oldSize; at += kLargePage) {
+      const size_t piece = std::min(kLargePage, oldSize - at);
+      if (::mremap(from + at, piece, piece, MREMAP_MAYMOVE | MREMAP_FIXED, to + at) == MAP_FAILED) {
+        std::memcpy(to + at, from + at, piece);
+      }
+    }
     ::munmap(block, oldSize);
-    return p;
+    AskForLargePages(to, newSize);
+    return to;
   }
   if (old_bytes < kLargePagesFrom) AskForLargePages(p, newSize);
   return p;
