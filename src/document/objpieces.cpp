@@ -42,6 +42,16 @@ size_t PartsFor(uint32_t faces, unsigned threads, size_t perThread) {
   return std::max<size_t>(1, std::min<size_t>(threads * perThread, faces / kFacesPerPart));
 }
 
+// The end of the run of faces that follow each other in the file from face
+// on, in a list [face, end) in file order: all of them where the last is as
+// far from the first as their count says, without reading those between.
+const uint32_t* RunEnd(const uint32_t* face, const uint32_t* end) {
+  if (static_cast<size_t>(end[-1] - *face) == static_cast<size_t>(end - face - 1)) return end;
+  const uint32_t* runEnd = face + 1;
+  while (runEnd != end && *runEnd == runEnd[-1] + 1) ++runEnd;
+  return runEnd;
+}
+
 // Calls run(c, begin, end) for each run [begin, end) of the faces [from, to)
 // that context c holds, in file order.
 template <class Run>
@@ -537,8 +547,7 @@ void ObjReader::AssignValuesInOrder(size_t from, size_t to, uint32_t* lastValue,
     while (face != facesEnd) {
       // A run of faces that follow each other in the file has its corners
       // side by side.
-      const uint32_t* runEnd = face + 1;
-      while (runEnd != facesEnd && *runEnd == runEnd[-1] + 1) ++runEnd;
+      const uint32_t* runEnd = RunEnd(face, facesEnd);
       const uint32_t end = d.faces_[runEnd[-1] + 1].uvBegin;
       for (uint32_t i = d.faces_[*face].uvBegin; i < end; ++i) {
         const uint32_t k = corner[i];
@@ -644,8 +653,7 @@ void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
       const uint32_t* face = group.faces_.begin();
       const uint32_t* facesEnd = group.faces_.end();
       while (face != facesEnd) {
-        const uint32_t* runEnd = face + 1;
-        while (runEnd != facesEnd && *runEnd == runEnd[-1] + 1) ++runEnd;
+        const uint32_t* runEnd = RunEnd(face, facesEnd);
         uint32_t* corner = d.cornerValue_.data();
         for (uint32_t i = d.faces_[*face].uvBegin, end = d.faces_[runEnd[-1] + 1].uvBegin; i < end; ++i) corner[i] += shift;
         face = runEnd;
