@@ -136,7 +136,13 @@ void* ResizeBlock(void* block, size_t old_bytes, size_t new_bytes, bool prefault
   if (newSize == oldSize) return block;
   if (new_bytes >= kLargePagesFrom && newSize > oldSize) return GrowLarge(block, old_bytes, new_bytes);
   void* p = ::mremap(block, oldSize, newSize, MREMAP_MAYMOVE);
-  if (p == MAP_FAILED) throw std::bad_alloc();
+  if (p == MAP_FAILED) {
+    // A block whose pages were moved within it (MoveDown) lies in several
+    // mappings, which no remapping takes as one: copied.
+    p = MapPages(new_bytes, prefault);
+    std::memcpy(p, block, std::min(old_bytes, new_bytes));
+    ::munmap(block, oldSize);
+  }
   return p;
 }
 

@@ -140,7 +140,8 @@ size_t FirstUnmarked(const uint8_t* bytes, size_t begin, size_t end, size_t shif
 // Bytes moved down a large block arrive whole, whether its pages move or
 // the bytes do; what lies below the destination stays, and behind the
 // source what is asked to stay; the block shrinks, grows and is freed as
-// any other.
+// any other, also where it shrinks below the size of large blocks and
+// grows again while still below it.
 TEST(PageBlock, BytesMovedDownArriveWholeAndLeaveTheirNeighboursAlone) {
   constexpr size_t kMiB = size_t{1} << 20;
   constexpr size_t kRoom = 40 * kMiB;
@@ -148,6 +149,7 @@ TEST(PageBlock, BytesMovedDownArriveWholeAndLeaveTheirNeighboursAlone) {
     const char* name;
     size_t from, to, count;
     size_t keptBehind;  // from the source's end on, or SIZE_MAX: nothing kept
+    size_t grownTo = 2 * kRoom;  // after shrinking to the moved bytes' end
   } cases[] = {
       {"far down, nothing on a page border", 20 * kMiB + 12'345, 3 * kMiB + 101, 5 * kMiB + 7, 0},
       {"far down, on page borders", 24 * kMiB, 2 * kMiB, 4 * kMiB, 0},
@@ -157,6 +159,7 @@ TEST(PageBlock, BytesMovedDownArriveWholeAndLeaveTheirNeighboursAlone) {
       {"less than a large page", 30 * kMiB + 1, 10 * kMiB + 2, 100'000, 0},
       {"less than a large page, keeping what lies a little behind", 30 * kMiB + 1, 10 * kMiB + 2, 100'000, 77'777},
       {"keeping nothing behind", 20 * kMiB + 12'345, 3 * kMiB + 101, 5 * kMiB + 7, SIZE_MAX},
+      {"into a small block that grows again", 20 * kMiB + 5, kMiB + 3, 3 * kMiB / 2, 0, 7 * kMiB / 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,11 +184,11 @@ TEST(PageBlock, BytesMovedDownArriveWholeAndLeaveTheirNeighboursAlone) {
 
     array.resize_uninitialized(c.to + c.count);
     array.shrink_to_fit();
-    ASSERT_NO_THROW(array.resize_uninitialized(2 * kRoom));
+    ASSERT_NO_THROW(array.resize_uninitialized(c.grownTo));
     bytes = array.data();
     EXPECT_EQ(FirstUnmarked(bytes, 0, c.to, 0, 1), c.to) << "below the destination, grown";
     EXPECT_EQ(FirstUnmarked(bytes, c.to, c.to + c.count, c.to, 2), c.to + c.count) << "the moved bytes, grown";
-    std::memset(bytes + c.to + c.count, 4, 2 * kRoom - c.to - c.count);
+    std::memset(bytes + c.to + c.count, 4, c.grownTo - c.to - c.count);
     array.clear();
     if (behind.Usable()) {
       EXPECT_TRUE(behind.Intact());
