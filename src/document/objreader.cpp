@@ -295,6 +295,14 @@ struct ObjReader::PlacedOut {
   void KeepCorners(size_t) {}
 };
 
+// Into the document's arrays, with room enough, and the `vt` numbers read
+// with their lines, while these are in cache, into the packed numbers.
+ObjReader::PlacedOut ObjReader::PlacedWithNumbers(const char* b, size_t n) {
+  OBJFile& d = doc_;
+  return {d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data(), reinterpret_cast<char*>(packedNumbers_.data()),
+          b, b + n};
+}
+
 // The second pass over one chunk's lines (the only pass over a whole file
 // read at once). Numbers of lines, `vt` lines, `v` lines, faces and corners
 // are the file's, from the chunk's first ones on. kBounded: the counts
@@ -893,9 +901,7 @@ class ObjReader::TwoThreads {
         handover_(chunks_.size()),
         cutter_(fd, b, n, chunkBytes, chunks_),
         progress_(lines_, n, reader.stopped_),
-        // The `vt` numbers are read with their lines, while these are in cache.
-        out_{reader.doc_.texCoords_.data(), reader.doc_.faces_.data(), reader.doc_.cornerValue_.data(),
-             reinterpret_cast<char*>(reader.packedNumbers_.data()), b, b + n} {
+        out_(reader.PlacedWithNumbers(b, n)) {
     if (fd < 0) {
       firstEnd_ = 1;
       while (firstEnd_ + 1 < chunks_.size() && chunks_[firstEnd_].begin < splitFrom_) ++firstEnd_;
@@ -1263,8 +1269,7 @@ void ObjReader::PlaceBoundedChunks(const char* b, size_t n) {
   // than against the bounds are read again with the true ones (the others'
   // corners counted from the end moved with the count above). Their corners
   // stay where they were, and keep no more than before.
-  const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data(),
-                      reinterpret_cast<char*>(packedNumbers_.data()), b, b + n};
+  const PlacedOut out = PlacedWithNumbers(b, n);
   ForEachPart(again.size(), 2, [&](size_t k) {
     Chunk& c = chunks_[again[k]];
     Chunk fresh;

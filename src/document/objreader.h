@@ -111,6 +111,7 @@ class ObjReader {
   struct PlacedOut;
   template <class Out, bool kBounded = false>
   class LineParser;
+  PlacedOut PlacedWithNumbers(const char* b, size_t n);
 
   bool ReadInOnePass(const char* b, size_t n);
   template <bool kBounded>
