@@ -3,6 +3,7 @@
 
 #include "document/cornerpixels.h"
 #include "document/facecorners.h"
+#include "document/faceruns.h"
 #include "document/parallel.h"
 
 #include <algorithm>
@@ -122,19 +123,11 @@ OBJGroup::OBJGroup(OBJFile& doc, std::string name) : Name(std::move(name)), doc_
 OBJFace OBJGroup::Face(size_t i) const { return OBJFace(*doc_, faces_[i]); }
 
 size_t OBJGroup::CornerCount() const {
-  if (faces_.empty()) return 0;
-  // Faces that follow each other in the file have their corners side by
-  // side; the faces are in file order, so where the last is as far from the
-  // first as their count says, they all follow each other.
-  if (faces_[faces_.size() - 1] - faces_[0] == faces_.size() - 1) {
-    return doc_->faces_[faces_[faces_.size() - 1] + 1].uvBegin - doc_->faces_[faces_[0]].uvBegin;
-  }
   size_t n = 0;
-  for (size_t i = 0; i < faces_.size();) {
-    size_t end = i + 1;
-    while (end < faces_.size() && faces_[end] == faces_[end - 1] + 1) ++end;
-    n += doc_->faces_[faces_[end - 1] + 1].uvBegin - doc_->faces_[faces_[i]].uvBegin;
-    i = end;
+  for (const uint32_t* face = faces_.begin(); face != faces_.end();) {
+    const uint32_t* runEnd = faceruns::RunEnd(face, faces_.end());
+    n += doc_->faces_[runEnd[-1] + 1].uvBegin - doc_->faces_[*face].uvBegin;
+    face = runEnd;
   }
   return n;
 }

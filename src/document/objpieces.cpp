@@ -3,6 +3,7 @@
 #include "document/objreader.h"
 
 #include "document/facecorners.h"
+#include "document/faceruns.h"
 #include "document/parallel.h"
 #include "document/splitnumbers.h"
 #include "document/vtnumbers.h"
@@ -40,16 +41,6 @@ size_t PartsFor(uint32_t faces, unsigned threads, size_t perThread) {
   constexpr uint32_t kFacesPerPart = 1u << 12;
   if (threads < 2) return 1;
   return std::max<size_t>(1, std::min<size_t>(threads * perThread, faces / kFacesPerPart));
-}
-
-// The end of the run of faces that follow each other in the file from face
-// on, in a list [face, end) in file order: all of them where the last is as
-// far from the first as their count says, without reading those between.
-const uint32_t* RunEnd(const uint32_t* face, const uint32_t* end) {
-  if (static_cast<size_t>(end[-1] - *face) == static_cast<size_t>(end - face - 1)) return end;
-  const uint32_t* runEnd = face + 1;
-  while (runEnd != end && *runEnd == runEnd[-1] + 1) ++runEnd;
-  return runEnd;
 }
 
 // Calls run(c, begin, end) for each run [begin, end) of the faces [from, to)
@@ -547,7 +538,7 @@ void ObjReader::AssignValuesInOrder(size_t from, size_t to, uint32_t* lastValue,
     while (face != facesEnd) {
       // A run of faces that follow each other in the file has its corners
       // side by side.
-      const uint32_t* runEnd = RunEnd(face, facesEnd);
+      const uint32_t* runEnd = faceruns::RunEnd(face, facesEnd);
       const uint32_t end = d.faces_[runEnd[-1] + 1].uvBegin;
       for (uint32_t i = d.faces_[*face].uvBegin; i < end; ++i) {
         const uint32_t k = corner[i];
@@ -653,7 +644,7 @@ void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
       const uint32_t* face = group.faces_.begin();
       const uint32_t* facesEnd = group.faces_.end();
       while (face != facesEnd) {
-        const uint32_t* runEnd = RunEnd(face, facesEnd);
+        const uint32_t* runEnd = faceruns::RunEnd(face, facesEnd);
         uint32_t* corner = d.cornerValue_.data();
         for (uint32_t i = d.faces_[*face].uvBegin, end = d.faces_[runEnd[-1] + 1].uvBegin; i < end; ++i) corner[i] += shift;
         face = runEnd;
