@@ -35,6 +35,10 @@ std::vector<int32_t> LinesAt(const char* b, const std::vector<uint64_t>& offsets
   return lines;
 }
 
+// Entries of a table of 32-bit numbers from which its block takes large
+// pages (blocks of 4 MiB and more).
+constexpr size_t kLargeRoom = (size_t{4} << 20) / sizeof(uint32_t);
+
 // Parts of the faces for work on `threads` threads: one on one thread, else
 // up to perThread for each, none of fewer faces than pay for a thread.
 size_t PartsFor(uint32_t faces, unsigned threads, size_t perThread) {
@@ -466,7 +470,6 @@ void ObjReader::PlaceFaceLists(const std::vector<uint32_t>& total) {
 // 4 MiB and more get them), taken as written, rather than in small pages
 // faulted one by one.
 void ObjReader::TableRoom(FlatArray<uint32_t>& table, size_t n, bool roomy) {
-  constexpr size_t kLargeRoom = (size_t{4} << 20) / sizeof(uint32_t);
   if (table.capacity() < n && roomy) table.reserve_unbacked(std::max(n, kLargeRoom));
   table.resize_uninitialized(n, true);
 }
@@ -592,7 +595,6 @@ void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
   // and more get them), taken as written, rather than in small pages that
   // fault one by one; no more values than corners.
   const bool roomy = AddressSpaceUnlimited();
-  constexpr size_t kLargeRoom = (size_t{4} << 20) / sizeof(uint32_t);
   // The first run's table in the room the values will take, where there
   // is one: its pages are then taken once. (The later runs' tables there
   // too would stay until the values take that room, beside the later runs'
