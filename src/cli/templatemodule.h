@@ -6,11 +6,29 @@
 #include "cli/templateoutput.h"
 
 #include <cstdio>
+#include <new>
+#include <string>
 
-// What the module offers.
+// Not an exit status: what the module returns where the tool throws
+// std::bad_alloc.
+inline constexpr int kTemplateOutOfMemory = -1;
+
+// What the module offers. The tool has a C++ runtime of its own, linked in,
+// and the module the shared one its libraries need: no exception crosses
+// between the two. A lack of memory in the module comes back as
+// kTemplateOutOfMemory, which Check and Write throw again on this side.
 struct TemplateWriter {
-  decltype(&CheckTemplates) Check;
-  decltype(&WriteTemplate) Write;
+  decltype(&CheckTemplates) CheckInModule;
+  decltype(&WriteTemplate) WriteInModule;
+
+  int Check(const CommandLine& line, std::FILE* err) const { return Rethrown(CheckInModule(line, err)); }
+  int Write(const OBJFile& doc, const std::string& path, const TemplateOptions& options, std::FILE* err) const {
+    return Rethrown(WriteInModule(doc, path, options, err));
+  }
+  static int Rethrown(int status) {
+    if (status == kTemplateOutOfMemory) throw std::bad_alloc();
+    return status;
+  }
 };
 
 // The module's functions, loaded on the first call; nullptr after printing

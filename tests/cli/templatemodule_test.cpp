@@ -36,9 +36,13 @@ TEST(CliTemplateModule, ImageLibrariesLoadOnlyForTemplates) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
     const CliResult r = RunListingLibraries(args);
     ASSERT_EQ(r.Status, 0);
-    ASSERT_TRUE(Loads(r, "libstdc++")) << "the loader listed nothing: " << r.Err;
+    ASSERT_TRUE(Loads(r, "libc.so")) << "the loader listed nothing: " << r.Err;
     EXPECT_FALSE(Loads(r, "libQt6")) << r.Err;
     EXPECT_FALSE(Loads(r, "libGraphicsMagick")) << r.Err;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Its C++ runtime is linked in (a sanitizer build keeps the shared one).
+    EXPECT_FALSE(Loads(r, "libstdc++")) << r.Err;
+#endif
   }
   const CliResult r = RunListingLibraries({in, "--template", dir.Path("t.png")});
   ASSERT_EQ(r.Status, 0);
