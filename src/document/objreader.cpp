@@ -2,6 +2,7 @@
 // names, in one pass or in chunks on several threads.
 #include "document/objreader.h"
 
+#include "document/apartoncores.h"
 #include "document/facecorners.h"
 #include "document/filecontent.h"
 #include "document/filefill.h"
@@ -925,9 +926,13 @@ class ObjReader::TwoThreads {
       other = std::thread([&] { Guarded([&] { First(); }, firstError); });
     } catch (const std::system_error&) {
     }
-    Guarded([&] { Second(); }, error);
-    if (!handover_.IsSplit()) handover_.Split();
-    handover_.AllCut(cutter_.Cut());
+    {
+      // Side by side only where each has a core of its own.
+      const ApartOnCores apart(other);
+      Guarded([&] { Second(); }, error);
+      if (!handover_.IsSplit()) handover_.Split();
+      handover_.AllCut(cutter_.Cut());
+    }
     if (other.joinable()) {
       other.join();
     } else {
