@@ -704,8 +704,8 @@ using Clock = std::chrono::steady_clock;
 
 // The second thread's reading of the file, ahead of the lines, and its
 // cutting of what came in into chunks of whole lines (chunks has room for
-// as many as there can be). Without a file (fd < 0) the bytes and the
-// chunks are all there.
+// MostChunks). Without a file (fd < 0) the bytes and the chunks are all
+// there.
 class ChunkCutter {
  public:
   ChunkCutter(int fd, char* b, size_t n, size_t chunkBytes, std::vector<ObjReader::Chunk>& chunks)
@@ -718,13 +718,19 @@ class ChunkCutter {
         cutTo_(fd >= 0 ? 0 : n),
         cut_(fd >= 0 ? 0 : chunks.size()) {}
 
+  // The chunks that a file of n bytes is cut into at most.
+  static size_t MostChunks(size_t n, size_t chunkBytes) { return n / chunkBytes + n / TailBytes(chunkBytes) / 8 + 3; }
+
   // Chunk i there to read: false past the last one, or when the file failed.
   bool Have(size_t i) {
     if (i < cut_) return true;
     if (cutTo_ == n_) return false;
     size_t end = n_;
-    if (n_ - cutTo_ > chunkBytes_) {
-      for (size_t from = cutTo_ + chunkBytes_;; from = readTo_) {
+    // The last eighth, which the two threads share out at the end, in
+    // smaller chunks, so that they end closer together.
+    const size_t bytes = n_ - cutTo_ > n_ / 8 ? chunkBytes_ : TailBytes(chunkBytes_);
+    if (n_ - cutTo_ > bytes) {
+      for (size_t from = cutTo_ + bytes;; from = readTo_) {
         if (!ReadOn(from + 1)) return false;
         const void* lf = std::memchr(b_ + from, '\n', readTo_ - from);
         if (lf != nullptr) {
@@ -773,6 +779,8 @@ class ChunkCutter {
   int Failure() const { return failure_; }  // how reading the file failed, as FillFromFile tells it, or 0
 
  private:
+  static size_t TailBytes(size_t chunkBytes) { return std::max<size_t>(chunkBytes / 4, 1); }
+
   static constexpr size_t kReadPiece = size_t{2} << 20;
   const int fd_;
   char* const b_;
@@ -1295,7 +1303,7 @@ int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
   size_t chunkBytes = chunked.chunkBytes.load();
   if (chunkBytes == 0) chunkBytes = std::clamp(n / 64, size_t{1} << 16, size_t{2} << 20);
   chunkBytes = std::max({chunkBytes, n / 4096, size_t{1} << 12});
-  chunks_.resize(n / chunkBytes + 2);
+  chunks_.resize(ChunkCutter::MostChunks(n, chunkBytes));
   return TwoThreads(*this, into, n, chunkBytes, fd).Run();
 }
 
