@@ -119,7 +119,9 @@ std::vector<std::string> DocumentSummaryJson(OBJFile& doc) {
   constexpr size_t kFacesForThreads = size_t{1} << 17;
   const size_t groups = doc.GroupCount();
   const unsigned threads = doc.FaceCount() >= kFacesForThreads ? WorkerThreads() : 1;
-  const size_t parts = std::min<size_t>(groups, size_t{threads} * 4);
+  // Many small parts, so that the threads end together however the groups'
+  // sizes vary.
+  const size_t parts = threads > 1 ? std::min<size_t>(groups, size_t{threads} * 16) : std::min<size_t>(groups, 1);
   std::vector<std::string> text(parts + 2);
   text.front() = std::move(head);
   ForEachPart(parts, threads, [&](size_t part) {
@@ -127,7 +129,11 @@ std::vector<std::string> DocumentSummaryJson(OBJFile& doc) {
     // parts' strings lie side by side, and appending to them in place from
     // two threads would fight over their cache lines.
     std::string own;
-    for (size_t g = groups * part / parts; g < groups * (part + 1) / parts; ++g) {
+    const size_t from = groups * part / parts;
+    const size_t to = groups * (part + 1) / parts;
+    // About what a group takes, names of a few letters and bounds of six digits.
+    own.reserve((to - from) * 112);
+    for (size_t g = from; g < to; ++g) {
       if (g > 0) own += ", ";
       AppendGroupJson(own, doc.Group(g));
     }

@@ -3,7 +3,6 @@
 
 #include "document/cornerpixels.h"
 #include "document/facecorners.h"
-#include "document/faceruns.h"
 #include "document/parallel.h"
 
 #include <algorithm>
@@ -121,16 +120,6 @@ void OBJFace::CopyUVs(const OBJFace& partner) {
 OBJGroup::OBJGroup(OBJFile& doc, std::string name) : Name(std::move(name)), doc_(&doc) {}
 
 OBJFace OBJGroup::Face(size_t i) const { return OBJFace(*doc_, faces_[i]); }
-
-size_t OBJGroup::CornerCount() const {
-  size_t n = 0;
-  for (const uint32_t* face = faces_.begin(); face != faces_.end();) {
-    const uint32_t* runEnd = faceruns::RunEnd(face, faces_.end());
-    n += doc_->faces_[runEnd[-1] + 1].uvBegin - doc_->faces_[*face].uvBegin;
-    face = runEnd;
-  }
-  return n;
-}
 
 void OBJGroup::Draw(UVCanvas& canvas, const ViewTransform& view) const {
   if (!Visible) return;

@@ -25,7 +25,11 @@ void OBJFile::Clear() {
   EndPartnerSearch();
   SearchStart = 0;
   groups_.clear();
-  groupIndex_.clear();
+  {
+    const std::lock_guard<std::mutex> hold(indexLock_);
+    groupIndex_.clear();
+    indexedGroups_ = 0;
+  }
   groupFaces_.clear();
   pieces_ = PieceMode::Groups;
   bytes_.clear();
@@ -59,6 +63,14 @@ void OBJFile::Clear() {
 }
 
 OBJGroup* OBJFile::FindGroup(std::string_view name) const {
+  const std::lock_guard<std::mutex> hold(indexLock_);
+  if (indexedGroups_ < groups_.size()) {
+    groupIndex_.reserve(groups_.size());
+    // Only the first group of a name is ever found, as with a front-to-back search.
+    for (; indexedGroups_ < groups_.size(); ++indexedGroups_) {
+      groupIndex_.emplace(FoldName(groups_[indexedGroups_]->Name), static_cast<uint32_t>(indexedGroups_));
+    }
+  }
   auto it = groupIndex_.find(FoldName(name));
   return it == groupIndex_.end() ? nullptr : groups_[it->second].get();
 }
@@ -67,19 +79,14 @@ void OBJFile::AddGroups(const std::vector<std::string>& names, unsigned threads)
   const size_t first = groups_.size();
   const auto valueAt = static_cast<uint32_t>(values_.size());
   groups_.resize(first + names.size());
-  groupIndex_.reserve(groupIndex_.size() + names.size());
   constexpr size_t kGroupsForThreads = size_t{1} << 12;
-  ForEachPart(2, names.size() >= kGroupsForThreads ? threads : 1, [&](size_t task) {
-    if (task == 0) {
-      for (size_t i = 0; i < names.size(); ++i) {
-        auto group = std::make_unique<OBJGroup>(*this, names[i]);
-        group->valueBegin_ = group->valueEnd_ = valueAt;
-        groups_[first + i] = std::move(group);
-      }
-      return;
+  const size_t parts = names.size() >= kGroupsForThreads ? std::min<size_t>(threads, 8) : 1;
+  ForEachPart(parts, threads, [&](size_t part) {
+    for (size_t i = names.size() * part / parts; i < names.size() * (part + 1) / parts; ++i) {
+      auto group = std::make_unique<OBJGroup>(*this, names[i]);
+      group->valueBegin_ = group->valueEnd_ = valueAt;
+      groups_[first + i] = std::move(group);
     }
-    // Only the first group of a name is ever found, as with a front-to-back search.
-    for (size_t i = 0; i < names.size(); ++i) groupIndex_.emplace(FoldName(names[i]), static_cast<uint32_t>(first + i));
   });
 }
 

@@ -121,7 +121,7 @@ class OBJGroup {
   size_t FaceCount() const { return faces_.size(); }
   OBJFace Face(size_t i) const;
   // Number of texture corners (UVs entries) over all faces.
-  size_t CornerCount() const;
+  size_t CornerCount() const { return corners_; }
 
   std::string Name;
   bool Visible = true;
@@ -167,6 +167,7 @@ class OBJGroup {
   FaceNumbers faces_;            // face numbers of the document, file order
   uint32_t valueBegin_ = 0;      // the group's range of the document's values
   uint32_t valueEnd_ = 0;
+  uint32_t corners_ = 0;         // counted as the values are given out
 };
 
 enum class LoadResult {
@@ -237,8 +238,9 @@ class OBJFile {
   size_t GroupCount() const { return groups_.size(); }
   OBJGroup& Group(size_t i) const { return *groups_[i]; }
   OBJGroup* FindGroup(std::string_view name) const;
-  // A group for each name, in order; where there are many, the groups are
-  // made and their index filled at the same time on two threads.
+  // A group for each name, in order; where there are many, made in parts on
+  // up to that many threads. Their names are indexed for FindGroup on its
+  // first call: a load that never looks a name up does not pay for it.
   void AddGroups(const std::vector<std::string>& names, unsigned threads);
   int IndexOfGroup(const OBJGroup* group) const;
   OBJGroup* GroupAt(const OBJGroup* start, double u, double v) const;
@@ -405,7 +407,11 @@ class OBJFile {
   size_t lineCount_ = 0;
 
   std::vector<std::unique_ptr<OBJGroup>> groups_;
-  std::unordered_map<std::string, uint32_t> groupIndex_;  // folded name -> position
+  // Folded name -> position, of groups_[0, indexedGroups_); filled up to
+  // the groups there are by FindGroup, under indexLock_.
+  mutable std::mutex indexLock_;
+  mutable std::unordered_map<std::string, uint32_t> groupIndex_;
+  mutable size_t indexedGroups_ = 0;
   // The groups' face numbers, group after group: one block rather than one
   // a group, which at tens of thousands of groups cost a page fault each.
   FlatArray<uint32_t> groupFaces_;

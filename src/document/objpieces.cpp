@@ -536,6 +536,7 @@ void ObjReader::AssignValuesInOrder(size_t from, size_t to, uint32_t* lastValue,
     OBJGroup& group = *d.groups_[g];
     const uint32_t first = values;
     group.valueBegin_ = first;
+    uint32_t corners = 0;
     const uint32_t* face = group.faces_.begin();
     const uint32_t* facesEnd = group.faces_.end();
     while (face != facesEnd) {
@@ -543,6 +544,7 @@ void ObjReader::AssignValuesInOrder(size_t from, size_t to, uint32_t* lastValue,
       // side by side.
       const uint32_t* runEnd = faceruns::RunEnd(face, facesEnd);
       const uint32_t end = d.faces_[runEnd[-1] + 1].uvBegin;
+      corners += end - d.faces_[*face].uvBegin;
       for (uint32_t i = d.faces_[*face].uvBegin; i < end; ++i) {
         const uint32_t k = corner[i];
         // A value made since this group began is the group's own.
@@ -557,6 +559,7 @@ void ObjReader::AssignValuesInOrder(size_t from, size_t to, uint32_t* lastValue,
       face = runEnd;
     }
     group.valueEnd_ = values;
+    group.corners_ = corners;
   }
 }
 
@@ -714,8 +717,13 @@ void ObjReader::AssignValuesOnThreads(FlatArray<uint32_t>&& scratch) {
     for (size_t g = firstGroup[run]; g < firstGroup[run + 1]; ++g) {
       sharedPlace.clear();
       uint32_t n = 0;
-      eachCorner(g, [&](uint32_t, uint32_t k) { placeOf(static_cast<uint32_t>(g), k, sharedPlace, n); });
+      uint32_t corners = 0;
+      eachCorner(g, [&](uint32_t, uint32_t k) {
+        placeOf(static_cast<uint32_t>(g), k, sharedPlace, n);
+        ++corners;
+      });
       count[g] = n;
+      d.groups_[g]->corners_ = corners;
     }
   });
   uint32_t values = 0;

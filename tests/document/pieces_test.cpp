@@ -182,9 +182,12 @@ TEST(Pieces, ManyFacesGoToTheirGroupsOrObjectsInFileOrderOnEveryThreadCount) {
         SetChunkedLoad(0, 0, 0);
         ASSERT_EQ(r.Result, LoadResult::Read);
         EXPECT_EQ(Pieces(doc), expected);
-        // Every corner shows the `vt` line it names.
+        // Every corner shows the `vt` line it names; the group counts them all.
         for (size_t g = 0; g < doc.GroupCount(); ++g) {
           const OBJGroup& group = doc.Group(g);
+          size_t corners = 0;
+          for (size_t f = 0; f < group.FaceCount(); ++f) corners += group.Face(f).UVCount();
+          EXPECT_EQ(group.CornerCount(), corners) << group.Name;
           for (size_t f = 0; f < group.FaceCount(); ++f) {
             const OBJFace face = group.Face(f);
             for (size_t c = 0; c < face.UVCount(); ++c) {

@@ -1,5 +1,6 @@
 #include "document/cnumbers.h"
 #include "document/objfile.h"
+#include "document/objreader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -161,6 +163,39 @@ TEST(Reader, GroupsAreFoundWithoutRegardToCase) {
   EXPECT_EQ(doc.Group(0).FaceCount(), 2u);
   EXPECT_EQ(doc.Group(1).FaceCount(), 3u);
   EXPECT_EQ(doc.Group(0).Face(1).LineIndex(), 13);
+}
+
+// Enough groups to be made on several threads; the names are looked up after
+// the load, from two threads at once, and a reload forgets the old ones.
+TEST(Reader, ManyGroupsAreFoundByNameFromSeveralThreadsAndForgottenOnReload) {
+  auto file = [](const char* prefix, int groups) {
+    std::string bytes = "v 0 0 0\nvt 0 0\n";
+    for (int g = 0; g < groups; ++g) bytes += std::string("g ") + prefix + std::to_string(g) + "\nf 1/1 1/1 1/1\n";
+    return bytes;
+  };
+  constexpr int kGroups = 5000;
+  OBJFile doc;
+  SetChunkedLoad(1, 4096, 2);
+  const LoadReport first = doc.LoadFromBytes(file("Part", kGroups));
+  SetChunkedLoad(0, 0, 0);
+  ASSERT_EQ(first.Result, LoadResult::Read);
+  ASSERT_EQ(doc.GroupCount(), size_t{kGroups});
+  std::vector<const OBJGroup*> found[2];
+  auto search = [&](int half) {
+    for (int g = half; g < kGroups; g += 2) found[half].push_back(doc.FindGroup("pART" + std::to_string(g)));
+  };
+  std::thread other(search, 1);
+  search(0);
+  other.join();
+  for (int g = 0; g < kGroups; ++g) {
+    ASSERT_EQ(found[g % 2][g / 2], &doc.Group(static_cast<size_t>(g))) << g;
+    ASSERT_EQ(doc.Group(static_cast<size_t>(g)).CornerCount(), 3u) << g;
+  }
+  EXPECT_EQ(doc.FindGroup("part" + std::to_string(kGroups)), nullptr);
+
+  ASSERT_EQ(doc.LoadFromBytes(file("Other", 3)).Result, LoadResult::Read);
+  EXPECT_EQ(doc.FindGroup("part1"), nullptr);
+  EXPECT_EQ(doc.FindGroup("other2"), &doc.Group(2));
 }
 
 // Enough names for their lookup to grow many times; each comes back later
