@@ -2,9 +2,9 @@
 
 #include "document/objfile.h"
 #include "document/parallel.h"
+#include "document/shortestdouble.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -77,9 +77,8 @@ void AppendJsonNumber(std::string& out, double value) {
     out += "null";
     return;
   }
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+  char buffer[kMaxShortest];
+  out.append(buffer, FormatShortest(buffer, value));
 }
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
