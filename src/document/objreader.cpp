@@ -250,13 +250,15 @@ void SetChunkedLoad(size_t from, size_t chunkBytes, unsigned threads) {
 // already sized, for a chunk among several.
 struct ObjReader::AppendOut {
   OBJFile& d;
-  // Where the numbers of each `vt` line go, two to a slot, or null.
+  // Where the numbers of each `vt` line go, two to a slot, or null; read
+  // from base, the buffer's start.
   FlatArray<OBJVertex>* packed = nullptr;
+  const char* base = nullptr;
   const char* bufferEnd = nullptr;
   void TexCoord(size_t i, uint64_t begin) {
     d.texCoords_.push_back(OBJFile::LineRecord::At(begin));
     if (packed == nullptr) return;
-    const uint64_t numbers = vtnumbers::Pack(d.bytes_.data() + begin + 3, bufferEnd);
+    const uint64_t numbers = vtnumbers::Pack(base + begin + 3, bufferEnd);
     if (i % 2 == 0) packed->push_back({});
     std::memcpy(reinterpret_cast<char*>(packed->data()) + sizeof numbers * i, &numbers, sizeof numbers);
   }
@@ -608,7 +610,6 @@ LoadReport ObjReader::Run() {
     report.Result = LoadResult::Binary;
     return report;
   }
-  contexts_.push_back({0, kNone, kNone});
   const unsigned threads = LoadThreads();
   size_t chunkBytes = chunked.chunkBytes.load();
   // Chunks enough for every thread to take several, so that they finish
@@ -617,7 +618,7 @@ LoadReport ObjReader::Run() {
   const bool inChunks = n >= chunked.from.load() && threads > 1;
   // Lines read while the file came in were read on two threads.
   threads_ = filled_ ? 2 : inChunks ? threads : 1;
-  const bool read = filled_    ? FinishTwoThreads(b, n)
+  const bool read = filled_    ? readInTwo_
                     : inChunks ? ReadInChunks(b, n, chunkBytes, threads)
                                : ReadInOnePass(b, n);
   if (stopped_.load() || (read && progress_ && !progress_(kSplitShare))) {
@@ -665,7 +666,7 @@ bool ObjReader::ReadInOnePass(const char* b, size_t n) {
   // large pages, instead of arrays that fault in small pages and move as
   // they grow.
   if (packedVt_ && n >= kChunkedLoadFrom) ReserveRecords(n);
-  LineParser<AppendOut> parser(b, chunk, AppendOut{d, packedVt_ ? &packedNumbers_ : nullptr, b + n});
+  LineParser<AppendOut> parser(b, chunk, AppendOut{d, packedVt_ ? &packedNumbers_ : nullptr, b, b + n});
   const ProgressCallback lines = ProgressPart(progress_, 0, kSplitShare);
   ProgressTicker ticker(lines, n);
   const bool read = ForEachLine(b, n, [&](const char* s, size_t len) {
@@ -885,6 +886,60 @@ void Guarded(Work&& work, std::exception_ptr& into) {
 
 }  // namespace
 
+// The first reading thread, done with its chunks, waits here for parts of
+// the join, which the thread that joins hands over one at a time.
+class ObjReader::Beside {
+ public:
+  // Runs there on the waiting thread and here on this one; returns once
+  // both are done, rethrowing what either threw.
+  void Both(const std::function<void()>& here, const std::function<void()>& there) {
+    task_ = &there;
+    const uint32_t done = done_.load(std::memory_order_relaxed);
+    ticket_.fetch_add(1, std::memory_order_release);
+    ticket_.notify_one();
+    std::exception_ptr error;
+    Guarded(here, error);
+    while (done_.load(std::memory_order_acquire) == done) done_.wait(done, std::memory_order_acquire);
+    if (!error) error = std::exchange(error_, nullptr);
+    if (error) std::rethrow_exception(error);
+  }
+
+  // On the waiting thread: runs what is handed over, until Close.
+  void Serve() {
+    for (uint32_t seen = 0;;) {
+      while (ticket_.load(std::memory_order_acquire) == seen) ticket_.wait(seen, std::memory_order_acquire);
+      seen = ticket_.load(std::memory_order_acquire);
+      if (closed_.load(std::memory_order_acquire)) return;
+      Guarded(*task_, error_);
+      done_.fetch_add(1, std::memory_order_release);
+      done_.notify_one();
+    }
+  }
+
+  // Nothing more to hand over; called once no part is being run.
+  void Close() {
+    closed_.store(true, std::memory_order_release);
+    ticket_.fetch_add(1, std::memory_order_release);
+    ticket_.notify_one();
+  }
+
+ private:
+  const std::function<void()>* task_ = nullptr;
+  std::exception_ptr error_;
+  std::atomic<uint32_t> ticket_{0};  // one more for every part handed over, and for Close
+  std::atomic<uint32_t> done_{0};
+  std::atomic<bool> closed_{false};
+};
+
+void ObjReader::Both(Beside* beside, const std::function<void()>& here, const std::function<void()>& there) {
+  if (beside != nullptr) {
+    beside->Both(here, there);
+    return;
+  }
+  there();
+  here();
+}
+
 // Two threads, into arrays with room enough. The first reads the chunks
 // from the start on, in order, so it needs no counts: it knows where its
 // records go from those it wrote. The second reads the chunks after the
@@ -924,14 +979,23 @@ class ObjReader::TwoThreads {
   // that reading from them finds the file too large only where it is.
   static bool BoundsFit(size_t n) { return n / 2 + 2 < UINT32_MAX; }
 
-  // Returns 0, or how reading the file failed as FillFromFile tells it; the
-  // chunks are kept for FinishTwoThreads.
+  // Returns 0, or how reading the file failed as FillFromFile tells it.
+  // Where the file was read, the chunks are joined (FinishTwoThreads), the
+  // first thread taking its parts, and the reader's readInTwo_ says how
+  // that went.
   int Run() {
     std::exception_ptr error;
     std::exception_ptr firstError;
+    std::atomic<bool> firstDone{false};
+    Beside beside;
     std::thread other;
     try {
-      other = std::thread([&] { Guarded([&] { First(); }, firstError); });
+      other = std::thread([&] {
+        Guarded([&] { First(); }, firstError);
+        firstDone.store(true, std::memory_order_release);
+        firstDone.notify_one();
+        beside.Serve();
+      });
     } catch (const std::system_error&) {
     }
     {
@@ -940,16 +1004,22 @@ class ObjReader::TwoThreads {
       Guarded([&] { Second(); }, error);
       if (!handover_.IsSplit()) handover_.Split();
       handover_.AllCut(cutter_.Cut());
+      if (other.joinable()) {
+        while (!firstDone.load(std::memory_order_acquire)) firstDone.wait(false, std::memory_order_acquire);
+      } else {
+        // No second thread: this one takes what is left.
+        Guarded([&] { First(); }, firstError);
+      }
+      if (!error) error = firstError;
+      chunks_.resize(cutter_.Cut());
+      if (!error && cutter_.Failure() == 0) {
+        Guarded([&] { reader_.readInTwo_ = reader_.FinishTwoThreads(b_, n_, other.joinable() ? &beside : nullptr); },
+                error);
+      }
+      beside.Close();
     }
-    if (other.joinable()) {
-      other.join();
-    } else {
-      // No second thread: this one takes what is left.
-      Guarded([&] { First(); }, firstError);
-    }
-    if (!error) error = firstError;
+    if (other.joinable()) other.join();
     if (error) std::rethrow_exception(error);
-    chunks_.resize(cutter_.Cut());
     return cutter_.Failure();
   }
 
@@ -1091,7 +1161,7 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   if (threads == 2 && TwoThreads::BoundsFit(n) && ReserveRecords(n)) {
     chunks_ = std::move(chunks);
     TwoThreads(*this, const_cast<char*>(b), n, chunkBytes, -1).Run();
-    return FinishTwoThreads(b, n);
+    return readInTwo_;
   }
 
   // Each pass over the bytes is half of the reading's progress.
@@ -1128,7 +1198,7 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   });
   if (tooLarge_.load() || progress.Skip()) return false;
 
-  CloseCornerGaps(chunks, total);
+  JoinChunks(chunks, total, nullptr);
   return true;
 }
 
@@ -1170,10 +1240,10 @@ bool ObjReader::ReserveRecords(size_t n) {
 
 // The records of TwoThreads into the document, or the one pass where a
 // chunk found the file too large for the document's numbers.
-bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
+bool ObjReader::FinishTwoThreads(const char* b, size_t n, Beside* beside) {
   OBJFile& d = doc_;
   if (stopped_.load()) return false;
-  if (!tooLarge_.load()) PlaceBoundedChunks(b, n);
+  if (!tooLarge_.load()) PlaceBoundedChunks(b, n, beside);
   if (tooLarge_.load()) {
     DropRecords();
     return ReadInOnePass(b, n);
@@ -1189,7 +1259,7 @@ bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
   d.texCoords_.shrink_to_fit();
   d.faces_.resize_uninitialized(total.faces + 1);
   d.faces_.shrink_to_fit();
-  CloseCornerGaps(chunks_, total);
+  JoinChunks(chunks_, total, beside);
   d.cornerValue_.shrink_to_fit();
   return true;
 }
@@ -1197,46 +1267,50 @@ bool ObjReader::FinishTwoThreads(const char* b, size_t n) {
 namespace {
 
 // Moves of records down an array, run by run from the bottom, each run as
-// many records from one place to another as lie one after the other in both.
+// many records from one place to another as lie one after the other in
+// both: noted by Move, made by MoveAll.
 template <class T>
 class RunMover {
  public:
   // unit: bytes a record; the array's own, or less where several records
   // share an element.
   RunMover(FlatArray<T>& array, size_t unit) : array_(array), unit_(unit) {}
-  ~RunMover() { Flush(); }
-  RunMover(const RunMover&) = delete;
-  RunMover& operator=(const RunMover&) = delete;
 
   void Move(size_t from, size_t to, size_t count) {
     if (count == 0) return;
-    if (from_ + count_ != from || to_ + count_ != to) {
-      Flush(unit_ * from);
-      from_ = from;
-      to_ = to;
+    if (!runs_.empty() && runs_.back().from + runs_.back().count == from && runs_.back().to + runs_.back().count == to) {
+      runs_.back().count += count;
+    } else {
+      runs_.push_back({from, to, count});
     }
-    count_ += count;
+  }
+
+  // Of the bytes behind a run, those from the next run's start on are kept.
+  void MoveAll() {
+    for (size_t i = 0; i < runs_.size(); ++i) {
+      const Run& r = runs_[i];
+      const size_t keepFrom = i + 1 < runs_.size() ? unit_ * runs_[i + 1].from : SIZE_MAX;
+      if (r.from != r.to) {
+        MoveDown(array_.data(), array_.capacity() * sizeof(T), unit_ * r.from, unit_ * r.to, unit_ * r.count, keepFrom);
+      }
+    }
+    runs_.clear();
   }
 
  private:
-  // Moves the run; the records from keepFrom (bytes) on are kept.
-  void Flush(size_t keepFrom = SIZE_MAX) {
-    if (count_ != 0 && from_ != to_) {
-      MoveDown(array_.data(), array_.capacity() * sizeof(T), unit_ * from_, unit_ * to_, unit_ * count_, keepFrom);
-    }
-    count_ = 0;
-  }
-
+  struct Run {
+    size_t from;
+    size_t to;
+    size_t count;
+  };
   FlatArray<T>& array_;
   const size_t unit_;
-  size_t from_ = 0;
-  size_t to_ = 0;
-  size_t count_ = 0;
+  std::vector<Run> runs_;
 };
 
 }  // namespace
 
-void ObjReader::PlaceBoundedChunks(const char* b, size_t n) {
+void ObjReader::PlaceBoundedChunks(const char* b, size_t n, Beside* beside) {
   OBJFile& d = doc_;
   // The true counts before each chunk. The bounded chunks' `vt` lines and
   // faces lie above the true places of all before them: moved down in
@@ -1274,9 +1348,18 @@ void ObjReader::PlaceBoundedChunks(const char* b, size_t n) {
       Add(at, c.counts);
     }
     // Beyond the document's numbers: the one pass finds where.
-    if (at.lines > INT32_MAX) tooLarge_.store(true);
+    if (at.lines > INT32_MAX) {
+      tooLarge_.store(true);
+      return;
+    }
+    Both(
+        beside,
+        [&] {
+          texCoords.MoveAll();
+          packed.MoveAll();
+        },
+        [&] { faces.MoveAll(); });
   }
-  if (tooLarge_.load()) return;
 
   // Chunks whose corners would resolve otherwise against the true counts
   // than against the bounds are read again with the true ones (the others'
@@ -1298,6 +1381,7 @@ int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
   const unsigned threads = LoadThreads();
   if (threads != 2 || n < chunked.from.load() || !TwoThreads::BoundsFit(n) || !ReserveRecords(n)) return kFillDeclined;
   filled_ = true;
+  threads_ = 2;
   // Chunks of at most 2 MB, so that the two threads end together, and no
   // more than a few thousand of them.
   size_t chunkBytes = chunked.chunkBytes.load();
@@ -1307,8 +1391,32 @@ int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
   return TwoThreads(*this, into, n, chunkBytes, fd).Run();
 }
 
+void ObjReader::JoinChunks(std::vector<Chunk>& chunks, const Chunk::Counts& total, Beside* beside) {
+  // The chunks' names, contexts and problems share nothing with their corners.
+  Both(
+      beside, [&] { CloseCornerGaps(chunks, total); },
+      [&] {
+        // Room for all at once: grown step by step, the tables took fresh
+        // pages several times over.
+        size_t groups = 0;
+        size_t objects = 0;
+        size_t contexts = contexts_.size();
+        for (const Chunk& c : chunks) {
+          groups += c.groups.names.size();
+          objects += c.objects.names.size();
+          contexts += c.contexts.size();
+        }
+        groups_.Reserve(groups);
+        objects_.Reserve(objects);
+        contexts_.reserve(contexts);
+        uint32_t group = kNone;
+        uint32_t object = kNone;
+        for (Chunk& c : chunks) JoinChunk(c, group, object);
+      });
+}
+
 // Corners that named no `vt` line leave gaps at the ends of their chunks'
-// ranges: the kept ones close up. Then the chunks are joined in order.
+// ranges: the kept ones close up.
 void ObjReader::CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total) {
   OBJFile& d = doc_;
   size_t corners = 0;
@@ -1336,10 +1444,6 @@ void ObjReader::CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts&
   d.cornerValue_.resize_uninitialized(corners);
   d.lineCount_ = static_cast<size_t>(total.lines);
   d.vertexCount_ = total.vertices;
-
-  uint32_t group = kNone;
-  uint32_t object = kNone;
-  for (Chunk& c : chunks) JoinChunk(c, group, object);
 }
 
 void ObjReader::JoinChunk(Chunk& chunk, uint32_t& group, uint32_t& object) {
@@ -1405,7 +1509,7 @@ size_t ObjReader::NameTable::SlotOf(std::string_view name, uint64_t hash) const 
 }
 
 uint32_t ObjReader::NameTable::Find(std::string_view name) {
-  if ((names.size() + 1) * 2 > slots_.size()) Grow();
+  if ((names.size() + 1) * 2 > slots_.size()) Rehash(std::max<size_t>(16, slots_.size() * 2));
   const uint64_t hash = FoldedHash(name);
   uint64_t& slot = slots_[SlotOf(name, hash)];
   if (slot == 0) {
@@ -1421,8 +1525,16 @@ uint32_t ObjReader::NameTable::Position(std::string_view name) const {
   return slot == 0 ? kNone : static_cast<uint32_t>(slot - 1);
 }
 
-void ObjReader::NameTable::Grow() {
-  std::vector<uint64_t> slots(std::max<size_t>(16, slots_.size() * 2));
+void ObjReader::NameTable::Reserve(size_t count) {
+  if (count == 0) return;
+  names.reserve(count);
+  size_t slots = std::max<size_t>(16, slots_.size());
+  while ((count + 1) * 2 > slots) slots *= 2;
+  if (slots != slots_.size()) Rehash(slots);
+}
+
+void ObjReader::NameTable::Rehash(size_t size) {
+  std::vector<uint64_t> slots(size);
   const size_t mask = slots.size() - 1;
   for (size_t at = 0; at < names.size(); ++at) {
     const uint64_t h = FoldedHash(names[at]);

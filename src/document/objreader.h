@@ -9,6 +9,7 @@
 #include "document/objfile.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -38,6 +39,8 @@ class ObjReader {
   struct NameTable {
     std::vector<std::string> names;
     uint32_t Find(std::string_view name);  // adds a name not seen yet
+    // Room for count names in all, found without growing.
+    void Reserve(size_t count);
     // The name's position, or kNone where it was not seen.
     uint32_t Position(std::string_view name) const;
     // Lets the lookup go; the names stay, and neither of the above is
@@ -49,7 +52,7 @@ class ObjReader {
     // The slot that holds the name of this hash, or the empty one where it
     // would go.
     size_t SlotOf(std::string_view name, uint64_t hash) const;
-    void Grow();
+    void Rehash(size_t slots);
     // Open addressing by the folded name's hash: per slot the hash's high
     // half and the position + 1, 0 where empty; never more than half full.
     std::vector<uint64_t> slots_;
@@ -124,10 +127,17 @@ class ObjReader {
   void DropRecords();
   // Reads the chunks on two threads, with a file while it comes in.
   class TwoThreads;
-  bool FinishTwoThreads(const char* b, size_t n);
+  // The other reading thread, which takes parts of the join that share
+  // nothing with the rest; null: this thread does them too.
+  class Beside;
+  static void Both(Beside* beside, const std::function<void()>& here, const std::function<void()>& there);
+  bool FinishTwoThreads(const char* b, size_t n, Beside* beside);
   // The records of the chunks read from bounds moved to their places, and
   // the chunks whose corners the true counts resolve otherwise read again.
-  void PlaceBoundedChunks(const char* b, size_t n);
+  void PlaceBoundedChunks(const char* b, size_t n, Beside* beside);
+  // The chunks' corners closed up and their names, contexts and problems
+  // joined in order.
+  void JoinChunks(std::vector<Chunk>& chunks, const Chunk::Counts& total, Beside* beside);
   void CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total);
   // The chunk's records into the document, its names, contexts and problems
   // into the reader.
@@ -172,6 +182,7 @@ class ObjReader {
   std::atomic<bool> stopped_{false};
   unsigned threads_ = 1;  // for the work after the reading
   bool filled_ = false;   // read while the file came in
+  bool readInTwo_ = false;  // what FinishTwoThreads gave, once TwoThreads is done
   std::atomic<bool> tooLarge_{false};
   std::vector<Chunk> chunks_;  // of the reading on two threads
   std::vector<LoadProblem> problems_;
@@ -180,7 +191,7 @@ class ObjReader {
   NameTable groups_;
   NameTable objects_;
   size_t objectLines_ = 0;  // `o` lines that name an object
-  std::vector<Context> contexts_;
+  std::vector<Context> contexts_{Context{0, kNone, kNone}};
   std::vector<std::string> pieceNames_;
   // The U and V of every `vt` line as vtnumbers::Pack gives them, two to a
   // slot, when the one pass read them.
