@@ -80,7 +80,9 @@ void OBJFile::AddGroups(const std::vector<std::string>& names, unsigned threads)
   const auto valueAt = static_cast<uint32_t>(values_.size());
   groups_.resize(first + names.size());
   constexpr size_t kGroupsForThreads = size_t{1} << 12;
-  const size_t parts = names.size() >= kGroupsForThreads ? std::min<size_t>(threads, 8) : 1;
+  // More parts than threads: a thread whose first allocations fault in fresh
+  // pages takes fewer.
+  const size_t parts = names.size() >= kGroupsForThreads ? 16 : 1;
   ForEachPart(parts, threads, [&](size_t part) {
     for (size_t i = names.size() * part / parts; i < names.size() * (part + 1) / parts; ++i) {
       auto group = std::make_unique<OBJGroup>(*this, names[i]);

@@ -438,7 +438,8 @@ bool ObjReader::MakeGroupsByContext(bool byObject) {
     total[piece] += contextEnd(c) - contexts_[c].firstFace;
   }
   PlaceFaceLists(total);
-  const size_t parts = PartsFor(faces, threads_, 2);
+  // Many parts: the lists' fresh pages cost some parts more than others.
+  const size_t parts = PartsFor(faces, threads_, 8);
   ForEachPart(parts, threads_, [&](size_t part) {
     const uint32_t from = static_cast<uint32_t>(faces * part / parts);
     const uint32_t to = static_cast<uint32_t>(faces * (part + 1) / parts);
@@ -621,7 +622,8 @@ void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
     values += made[r].size();
   }
   d.valueTexCoord_.resize_uninitialized(values);
-  // In parts of each later run's groups, so that every thread has some.
+  // In parts of each later run's groups, several a thread, so that the
+  // threads end together.
   struct Part {
     size_t run;
     size_t from;
@@ -630,7 +632,7 @@ void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
   std::vector<Part> parts;
   for (size_t r = 1; r < runs; ++r) {
     const size_t groups = firstGroup[r + 1] - firstGroup[r];
-    const size_t pieces = std::min<size_t>(groups, size_t{threads_} * 2);
+    const size_t pieces = std::min<size_t>(groups, size_t{threads_} * 8);
     for (size_t k = 0; k < pieces; ++k) {
       parts.push_back({r, firstGroup[r] + groups * k / pieces, firstGroup[r] + groups * (k + 1) / pieces});
     }
