@@ -1365,16 +1365,24 @@ void ObjReader::PlaceBoundedChunks(const char* b, size_t n, Beside* beside) {
   // than against the bounds are read again with the true ones (the others'
   // corners counted from the end moved with the count above). Their corners
   // stay where they were, and keep no more than before.
+  // On the two reading threads, which share them out: this one is held on
+  // its core until the join ends, and a thread started from it would keep
+  // that core for good (the kept ones live on) and share it with this one.
   const PlacedOut out = PlacedWithNumbers(b, n);
-  ForEachPart(again.size(), 2, [&](size_t k) {
-    Chunk& c = chunks_[again[k]];
-    Chunk fresh;
-    fresh.begin = c.begin;
-    fresh.end = c.end;
-    fresh.first = c.first;
-    c = std::move(fresh);
-    c.counts = ReadChunkLines<false>(b, c, out);
-  });
+  std::atomic<size_t> next{0};
+  const std::function<void()> readAgain = [&] {
+    for (size_t k = next.fetch_add(1, std::memory_order_relaxed); k < again.size();
+         k = next.fetch_add(1, std::memory_order_relaxed)) {
+      Chunk& c = chunks_[again[k]];
+      Chunk fresh;
+      fresh.begin = c.begin;
+      fresh.end = c.end;
+      fresh.first = c.first;
+      c = std::move(fresh);
+      c.counts = ReadChunkLines<false>(b, c, out);
+    }
+  };
+  Both(beside, readAgain, readAgain);
 }
 
 int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {

@@ -5,19 +5,26 @@
 #include "document/objfile.h"
 #include "support/readfile.h"
 #include "document/objreader.h"
+#include "document/parallel.h"
 #include "objgen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -274,6 +281,53 @@ TEST(ChunkedRead, FromAFileOnEveryThreadCount) {
   const std::vector<std::string> onePass = load(kOnePass, 1);
   for (const unsigned threads : {2u, 3u, 5u, 16u}) EXPECT_EQ(FirstDifference(onePass, load(1, threads)), "") << threads;
   fs::remove(path);
+}
+
+// Reading a file on two threads holds the reading threads on cores of their
+// own for a while; a thread started meanwhile must not inherit that: the
+// threads kept for later work live as long as the process. Faces here name
+// `vt` lines a little ahead of those read, so the chunks read from bounds
+// are read again at the join.
+TEST(ChunkedRead, ThreadsStartedWhileAFileIsReadOnTwoThreadsKeepEveryCore) {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof usable, &usable), 0);
+  if (CPU_COUNT(&usable) < 2) GTEST_SKIP() << "one core";
+  std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  for (size_t vts = 0; vts < 20000; ++vts) {
+    text += "vt 0." + std::to_string(vts) + " 0.5\n";
+    const std::string ahead = std::to_string(vts + 3);
+    text += "f 1/" + ahead + " 2/" + ahead + " 3/" + std::to_string(vts + 1) + "\n";
+  }
+  const fs::path path = fs::temp_directory_path() / ("skein-apart-" + std::to_string(::getpid()) + ".obj");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  SetChunkedLoad(1, 4096, 2);
+  OBJFile doc;
+  const LoadReport report = doc.Load(path.string());
+  SetChunkedLoad(0, 0, 0);
+  fs::remove(path);
+  ASSERT_EQ(report.Result, LoadResult::Read) << report.Error;
+  EXPECT_FALSE(report.Problems.empty());
+
+  // Both parts wait for each other, so that a second thread runs one.
+  std::mutex lock;
+  std::vector<cpu_set_t> seen;
+  std::atomic<int> started{0};
+  ForEachPart(2, 2, [&](size_t) {
+    started.fetch_add(1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (started.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    EXPECT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof mine, &mine), 0);
+    const std::lock_guard<std::mutex> hold(lock);
+    seen.push_back(mine);
+  });
+  ASSERT_EQ(started.load(), 2);
+  for (const cpu_set_t& mine : seen) EXPECT_TRUE(CPU_EQUAL(&mine, &usable)) << CPU_COUNT(&mine) << " of " << CPU_COUNT(&usable) << " cores";
 }
 
 namespace {
