@@ -108,8 +108,9 @@ TEST(Pieces, EachModeCutsTheFacesAsItSays) {
 namespace {
 
 // A file of many faces under `g` and `o` lines that come back in other
-// letter cases, with faces before the first naming line where asked.
-std::string ManyNamedFaces(bool facesBeforeNames) {
+// letter cases, or each with a name of its own, with faces before the
+// first naming line where asked.
+std::string ManyNamedFaces(bool facesBeforeNames, bool namesComeBack) {
   std::string bytes;
   for (int i = 0; i < 64; ++i) bytes += "v " + std::to_string(i) + " 0 0\nvt 0." + std::to_string(i) + " 0.5\n";
   uint32_t seed = 12345;
@@ -122,8 +123,13 @@ std::string ManyNamedFaces(bool facesBeforeNames) {
   int faces = facesBeforeNames ? 5 : 0;
   for (int i = 0; i < faces; ++i) bytes += "f 1/1 2/2 3/3\n";
   if (!facesBeforeNames) bytes += "o Ship\ng Hull\n";
+  int names = 0;
   while (faces < 40000) {
-    bytes += std::string(next(3) == 0 ? "o " : "g ") + (next(3) == 0 ? objects[next(4)] : groups[next(9)]) + "\n";
+    const bool object = next(3) == 0;
+    const std::string name = !namesComeBack ? "part" + std::to_string(++names)
+                             : next(3) == 0 ? objects[next(4)]
+                                            : groups[next(9)];
+    bytes += (object ? "o " : "g ") + name + "\n";
     for (uint32_t n = next(40); n > 0; --n, ++faces) {
       const uint32_t a = next(60) + 1;
       bytes += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(a + 1) + "/" +
@@ -169,13 +175,19 @@ Strings PiecesByNamingLines(const std::string& bytes, char keyword) {
 // Enough faces for parts on several threads, each part starting inside a
 // run of faces under one name.
 TEST(Pieces, ManyFacesGoToTheirGroupsOrObjectsInFileOrderOnEveryThreadCount) {
-  for (const bool facesBeforeNames : {false, true}) {
-    const std::string bytes = ManyNamedFaces(facesBeforeNames);
+  struct Layout {
+    bool facesBeforeNames;
+    bool namesComeBack;
+  };
+  for (const auto [facesBeforeNames, namesComeBack] :
+       {Layout{false, true}, Layout{true, true}, Layout{false, false}, Layout{true, false}}) {
+    const std::string bytes = ManyNamedFaces(facesBeforeNames, namesComeBack);
     for (const PieceMode mode : {PieceMode::Groups, PieceMode::Objects}) {
       const Strings expected = PiecesByNamingLines(bytes, mode == PieceMode::Groups ? 'g' : 'o');
       for (const unsigned threads : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(std::string(PieceModeName(mode)) + " on " + std::to_string(threads) + " threads" +
-                     (facesBeforeNames ? ", faces before the first name" : ""));
+                     (facesBeforeNames ? ", faces before the first name" : "") +
+                     (namesComeBack ? ", names coming back" : ", a name for every naming line"));
         SetChunkedLoad(threads == 1 ? SIZE_MAX : 1, 65536, threads);
         OBJFile doc;
         const LoadReport r = doc.LoadFromBytes(bytes, mode);
@@ -190,7 +202,13 @@ TEST(Pieces, ManyFacesGoToTheirGroupsOrObjectsInFileOrderOnEveryThreadCount) {
           EXPECT_EQ(group.CornerCount(), corners) << group.Name;
           for (size_t f = 0; f < group.FaceCount(); ++f) {
             const OBJFace face = group.Face(f);
+            // The texture numbers the face line gives ("f a/t b/t c/t").
+            std::istringstream line(doc.LineText(static_cast<size_t>(face.LineIndex())).substr(2));
+            std::vector<int> named;
+            for (std::string corner; line >> corner;) named.push_back(std::stoi(corner.substr(corner.find('/') + 1)));
+            ASSERT_EQ(face.UVCount(), named.size()) << group.Name;
             for (size_t c = 0; c < face.UVCount(); ++c) {
+              ASSERT_EQ(face.UVLineIndex(c), 2 * named[c] - 1) << group.Name;  // line 2t - 1: `vt` number t
               const int vt = (face.UVLineIndex(c) - 1) / 2;  // 0-based, after its `v` line
               ASSERT_DOUBLE_EQ(face.UV(c).U, std::stod("0." + std::to_string(vt))) << group.Name;
               ASSERT_DOUBLE_EQ(face.UV(c).V, 0.5);
