@@ -94,9 +94,13 @@ void* GrowLarge(void* block, size_t old_bytes, size_t new_bytes) {
     void* target = MapAligned(newSize);
     char* to = static_cast<char*>(target != nullptr ? target : MapAnywhere(newSize));
     char* from = static_cast<char*>(block);
+    // Each piece leaves its range mapped, empty, until the block goes as a
+    // whole: a range left unmapped before then could be taken by a mapping
+    // that another thread makes meanwhile, which the block's unmapping would
+    // then take away.
     for (size_t at = 0; at < oldSize; at += kLargePage) {
       const size_t piece = std::min(kLargePage, oldSize - at);
-      if (::mremap(from + at, piece, piece, MREMAP_MAYMOVE | MREMAP_FIXED, to + at) == MAP_FAILED) {
+      if (::mremap(from + at, piece, piece, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to + at) == MAP_FAILED) {
         std::memcpy(to + at, from + at, piece);
       }
     }
@@ -171,19 +175,13 @@ void MoveDown(void* block, size_t block_bytes, size_t from, size_t to, size_t co
       const size_t tail = end - keep;
       const std::unique_ptr<char[]> behind(new char[tail]);
       std::memcpy(behind.get(), b + keep, tail);
-      if (::mremap(b + first, span, span, MREMAP_MAYMOVE | MREMAP_FIXED, b + target) != MAP_FAILED) {
-        // The range the pages left is room again, as the rest of the block.
-        void* room = ::mmap(b + first, span, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
-        if (room == MAP_FAILED) {
-          if (::mremap(b + target, span, span, MREMAP_MAYMOVE | MREMAP_FIXED, b + first) == MAP_FAILED) {
-            throw std::bad_alloc();
-          }
-        } else {
-          AskForLargePages(room, span);
-          std::memcpy(b + keep, behind.get(), tail);
-          from -= first - target;
-        }
+      // The range the pages leave stays mapped, empty, as room again like
+      // the rest of the block: unmapped even for a moment, it could be taken
+      // by a mapping that another thread makes meanwhile.
+      if (::mremap(b + first, span, span, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, b + target) != MAP_FAILED) {
+        AskForLargePages(b + first, span);
+        std::memcpy(b + keep, behind.get(), tail);
+        from -= first - target;
       }
     }
   }

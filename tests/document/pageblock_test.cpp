@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
+#include <vector>
 
 #ifndef MAP_FIXED_NOREPLACE
 #define MAP_FIXED_NOREPLACE 0x100000
@@ -194,4 +198,69 @@ TEST(PageBlock, BytesMovedDownArriveWholeAndLeaveTheirNeighboursAlone) {
       EXPECT_TRUE(behind.Intact());
     }
   }
+}
+
+// While a block's pages move within it (MoveDown) or to a larger block
+// (growing one that lies in several mappings), no part of it is unmapped
+// for a moment only to be mapped again or unmapped with the block: a mapping
+// that another thread made there meanwhile would be overwritten or taken
+// away. A second thread keeps mapping large pages wherever the block's range
+// has room, each marked; every one must still be there, marked, at the end.
+TEST(PageBlock, MappingsOtherThreadsMakeWhilePagesMoveStayTheirs) {
+  if (!kLargeBlocksAreMapped) GTEST_SKIP() << "blocks are not mapped here";
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+  constexpr size_t kMiB = size_t{1} << 20;
+  constexpr size_t kRoom = 48 * kMiB;
+  constexpr size_t kFrom = 30 * kMiB;
+  constexpr size_t kCount = 8 * kMiB;
+  constexpr size_t kPiece = 2 * kMiB;
+  std::atomic<bool> stop{false};
+  std::atomic<char*> watched{nullptr};
+  std::atomic<bool> busy{false};
+  std::mutex lock;
+  std::vector<char*> made;
+  std::thread other([&] {
+    while (!stop.load()) {
+      busy.store(true);
+      if (char* const base = watched.load(); base != nullptr) {
+        for (size_t at = 0; at < kRoom; at += kPiece) {
+          void* p = ::mmap(base + at, kPiece, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+          if (p == MAP_FAILED) continue;
+          static_cast<char*>(p)[0] = 0x5A;
+          const std::lock_guard<std::mutex> hold(lock);
+          made.push_back(static_cast<char*>(p));
+        }
+      }
+      busy.store(false);
+    }
+  });
+  size_t harmed = 0;
+  size_t checked = 0;
+  for (int round = 0; round < 200 && harmed == 0; ++round) {
+    FlatArray<uint8_t> array;
+    array.reserve_unbacked(kRoom);
+    array.resize_uninitialized(kRoom);
+    std::memset(array.data() + kFrom, 7, kCount);
+    watched.store(reinterpret_cast<char*>(array.data()));
+    MoveDown(array.data(), array.capacity(), kFrom, kPiece, kCount, SIZE_MAX);
+    // Grows by moving its pieces: the block now lies in several mappings.
+    array.resize_uninitialized(2 * kRoom);
+    EXPECT_EQ(array.data()[kPiece + kCount - 1], 7);
+    array.clear();
+    array.shrink_to_fit();
+    watched.store(nullptr);
+    while (busy.load()) std::this_thread::yield();
+    const std::lock_guard<std::mutex> hold(lock);
+    for (char* p : made) {
+      unsigned char state = 0;
+      // Still mapped, and still what its thread wrote.
+      if (::mincore(p, 4096, &state) != 0 || p[0] != 0x5A) ++harmed;
+      ::munmap(p, kPiece);
+      ++checked;
+    }
+    made.clear();
+  }
+  stop.store(true);
+  other.join();
+  EXPECT_EQ(harmed, 0u) << "of " << checked << " mappings another thread made meanwhile";
 }
