@@ -1198,7 +1198,7 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   });
   if (tooLarge_.load() || progress.Skip()) return false;
 
-  JoinChunks(chunks, total, nullptr);
+  JoinChunks(chunks, total, nullptr, false);
   return true;
 }
 
@@ -1243,7 +1243,7 @@ bool ObjReader::ReserveRecords(size_t n) {
 bool ObjReader::FinishTwoThreads(const char* b, size_t n, Beside* beside) {
   OBJFile& d = doc_;
   if (stopped_.load()) return false;
-  if (!tooLarge_.load()) PlaceBoundedChunks(b, n, beside);
+  const bool facesShifted = !tooLarge_.load() && PlaceBoundedChunks(b, n, beside);
   if (tooLarge_.load()) {
     DropRecords();
     return ReadInOnePass(b, n);
@@ -1259,7 +1259,7 @@ bool ObjReader::FinishTwoThreads(const char* b, size_t n, Beside* beside) {
   d.texCoords_.shrink_to_fit();
   d.faces_.resize_uninitialized(total.faces + 1);
   d.faces_.shrink_to_fit();
-  JoinChunks(chunks_, total, beside);
+  JoinChunks(chunks_, total, beside, facesShifted);
   d.cornerValue_.shrink_to_fit();
   return true;
 }
@@ -1310,7 +1310,7 @@ class RunMover {
 
 }  // namespace
 
-void ObjReader::PlaceBoundedChunks(const char* b, size_t n, Beside* beside) {
+bool ObjReader::PlaceBoundedChunks(const char* b, size_t n, Beside* beside) {
   OBJFile& d = doc_;
   // The true counts before each chunk. The bounded chunks' `vt` lines and
   // faces lie above the true places of all before them: moved down in
@@ -1350,15 +1350,20 @@ void ObjReader::PlaceBoundedChunks(const char* b, size_t n, Beside* beside) {
     // Beyond the document's numbers: the one pass finds where.
     if (at.lines > INT32_MAX) {
       tooLarge_.store(true);
-      return;
+      return false;
     }
+    // Where no chunk is read again, its corners' places are known: the
+    // faces name them as soon as they are in place.
     Both(
         beside,
         [&] {
           texCoords.MoveAll();
           packed.MoveAll();
         },
-        [&] { faces.MoveAll(); });
+        [&] {
+          faces.MoveAll();
+          if (again.empty()) ShiftFaceCorners(chunks_);
+        });
   }
 
   // Chunks whose corners would resolve otherwise against the true counts
@@ -1382,7 +1387,9 @@ void ObjReader::PlaceBoundedChunks(const char* b, size_t n, Beside* beside) {
       c.counts = ReadChunkLines<false>(b, c, out);
     }
   };
+  if (again.empty()) return true;
   Both(beside, readAgain, readAgain);
+  return false;
 }
 
 int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
@@ -1399,10 +1406,11 @@ int ObjReader::ReadWhileFilling(int fd, char* into, size_t n) {
   return TwoThreads(*this, into, n, chunkBytes, fd).Run();
 }
 
-void ObjReader::JoinChunks(std::vector<Chunk>& chunks, const Chunk::Counts& total, Beside* beside) {
+void ObjReader::JoinChunks(std::vector<Chunk>& chunks, const Chunk::Counts& total, Beside* beside,
+                           bool facesShifted) {
   // The chunks' names, contexts and problems share nothing with their corners.
   Both(
-      beside, [&] { CloseCornerGaps(chunks, total); },
+      beside, [&] { CloseCornerGaps(chunks, total, facesShifted); },
       [&] {
         // Room for all at once: grown step by step, the tables took fresh
         // pages several times over.
@@ -1423,31 +1431,51 @@ void ObjReader::JoinChunks(std::vector<Chunk>& chunks, const Chunk::Counts& tota
       });
 }
 
-// Corners that named no `vt` line leave gaps at the ends of their chunks'
-// ranges: the kept ones close up.
-void ObjReader::CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total) {
-  OBJFile& d = doc_;
-  size_t corners = 0;
+namespace {
+
+// The runs of chunks whose corners lie one after the other, which move as
+// one: run(first chunk, end chunk, where its corners lie, where they go,
+// how many it kept, where the next run's lie or SIZE_MAX).
+template <class Run>
+void ForEachCornerRun(const std::vector<ObjReader::Chunk>& chunks, Run&& run) {
+  size_t to = 0;
   for (size_t i = 0; i < chunks.size();) {
-    // A run of chunks whose corners lie one after the other moves as one.
     const size_t from = chunks[i].first.corners;
     size_t end = i;
     size_t kept = 0;
     for (; end < chunks.size() && chunks[end].first.corners == from + kept; ++end) kept += chunks[end].cornersKept;
-    if (from != corners) {
-      // The runs after this one are kept.
-      const size_t next = end < chunks.size() ? chunks[end].first.corners * sizeof(uint32_t) : SIZE_MAX;
-      MoveDown(d.cornerValue_.data(), d.cornerValue_.capacity() * sizeof(uint32_t), from * sizeof(uint32_t),
-               corners * sizeof(uint32_t), kept * sizeof(uint32_t), next);
-      const uint32_t shift = static_cast<uint32_t>(from - corners);
-      for (size_t k = i; k < end; ++k) {
-        const Chunk& c = chunks[k];
-        for (size_t f = c.first.faces; f < c.first.faces + c.counts.faces; ++f) d.faces_[f].uvBegin -= shift;
-      }
-    }
-    corners += kept;
+    run(i, end, from, to, kept, end < chunks.size() ? chunks[end].first.corners : SIZE_MAX);
+    to += kept;
     i = end;
   }
+}
+
+}  // namespace
+
+void ObjReader::ShiftFaceCorners(const std::vector<Chunk>& chunks) {
+  OBJFile& d = doc_;
+  ForEachCornerRun(chunks, [&](size_t first, size_t end, size_t from, size_t to, size_t, size_t) {
+    const uint32_t shift = static_cast<uint32_t>(from - to);
+    if (shift == 0) return;
+    for (size_t k = first; k < end; ++k) {
+      const Chunk& c = chunks[k];
+      for (size_t f = c.first.faces; f < c.first.faces + c.counts.faces; ++f) d.faces_[f].uvBegin -= shift;
+    }
+  });
+}
+
+void ObjReader::CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total, bool facesShifted) {
+  OBJFile& d = doc_;
+  size_t corners = 0;
+  ForEachCornerRun(chunks, [&](size_t, size_t, size_t from, size_t to, size_t kept, size_t next) {
+    // The runs after this one are kept.
+    if (from != to) {
+      MoveDown(d.cornerValue_.data(), d.cornerValue_.capacity() * sizeof(uint32_t), from * sizeof(uint32_t),
+               to * sizeof(uint32_t), kept * sizeof(uint32_t), next == SIZE_MAX ? SIZE_MAX : next * sizeof(uint32_t));
+    }
+    corners = to + kept;
+  });
+  if (!facesShifted) ShiftFaceCorners(chunks);
   d.faces_[total.faces] = {0, static_cast<uint32_t>(corners)};
   d.cornerValue_.resize_uninitialized(corners);
   d.lineCount_ = static_cast<size_t>(total.lines);

@@ -133,12 +133,17 @@ class ObjReader {
   static void Both(Beside* beside, const std::function<void()>& here, const std::function<void()>& there);
   bool FinishTwoThreads(const char* b, size_t n, Beside* beside);
   // The records of the chunks read from bounds moved to their places, and
-  // the chunks whose corners the true counts resolve otherwise read again.
-  void PlaceBoundedChunks(const char* b, size_t n, Beside* beside);
+  // the chunks whose corners the true counts resolve otherwise read again;
+  // true where none was, and the faces name their corners' new places.
+  bool PlaceBoundedChunks(const char* b, size_t n, Beside* beside);
   // The chunks' corners closed up and their names, contexts and problems
-  // joined in order.
-  void JoinChunks(std::vector<Chunk>& chunks, const Chunk::Counts& total, Beside* beside);
-  void CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total);
+  // joined in order; facesShifted: the faces name the corners' new places.
+  void JoinChunks(std::vector<Chunk>& chunks, const Chunk::Counts& total, Beside* beside, bool facesShifted);
+  // Corners that named no `vt` line leave gaps at the ends of their chunks'
+  // ranges: the kept ones close up.
+  void CloseCornerGaps(std::vector<Chunk>& chunks, const Chunk::Counts& total, bool facesShifted);
+  // The faces of chunks whose corners close up name their first corner's new place.
+  void ShiftFaceCorners(const std::vector<Chunk>& chunks);
   // The chunk's records into the document, its names, contexts and problems
   // into the reader.
   void JoinChunk(Chunk& chunk, uint32_t& group, uint32_t& object);
