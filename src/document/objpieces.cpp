@@ -475,6 +475,15 @@ void ObjReader::TableRoom(FlatArray<uint32_t>& table, size_t n, bool roomy) {
   table.resize_uninitialized(n, true);
 }
 
+uint32_t* ObjReader::NoneTable(uint32_t* room, FlatArray<uint32_t>& own, size_t n, bool roomy) {
+  if (room == nullptr) {
+    TableRoom(own, n, roomy);
+    room = own.data();
+  }
+  std::fill(room, room + n, kNone);
+  return room;
+}
+
 // Room for n table entries past the `vt` numbers the one pass packed, where
 // the values will grow when they are unpacked; made where the address space
 // allows (its pages are taken as written), else null. Pages touched there
@@ -514,12 +523,7 @@ void ObjReader::AssignValues(FlatArray<uint32_t>&& scratch) {
   // and mostly large enough, to keep the peak of a load down.
   const size_t vtCount = d.texCoords_.size();
   FlatArray<uint32_t> vtLastValue = std::move(scratch);
-  uint32_t* last = ValuesRoom(vtCount);
-  if (last == nullptr) {
-    TableRoom(vtLastValue, vtCount, AddressSpaceUnlimited());
-    last = vtLastValue.data();
-  }
-  std::fill(last, last + vtCount, kNone);
+  uint32_t* last = NoneTable(ValuesRoom(vtCount), vtLastValue, vtCount, AddressSpaceUnlimited());
   AssignValuesInOrder(0, d.groups_.size(), last, d.valueTexCoord_);
   // Gone before the values take their memory.
   vtLastValue.clear();
@@ -606,12 +610,7 @@ void ObjReader::AssignValuesInRuns(FlatArray<uint32_t>&& scratch) {
   uint32_t* firstTable = ValuesRoom(vtCount);
   ForEachPart(runs, threads_, [&](size_t r) {
     if (r > 0 && roomy) made[r].reserve_unbacked(std::max(d.cornerValue_.size(), kLargeRoom));
-    uint32_t* last = r == 0 ? firstTable : nullptr;
-    if (last == nullptr) {
-      TableRoom(lastValue[r], vtCount, roomy);
-      last = lastValue[r].data();
-    }
-    std::fill(last, last + vtCount, kNone);
+    uint32_t* last = NoneTable(r == 0 ? firstTable : nullptr, lastValue[r], vtCount, roomy);
     AssignValuesInOrder(firstGroup[r], firstGroup[r + 1], last, r == 0 ? d.valueTexCoord_ : made[r]);
     lastValue[r].clear();
   });

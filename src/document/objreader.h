@@ -166,6 +166,9 @@ class ObjReader {
   bool MakeGroupsByContext(bool byObject);
   void PlaceFaceLists(const std::vector<uint32_t>& total);
   static void TableRoom(FlatArray<uint32_t>& table, size_t n, bool roomy);
+  // A table of n entries, each kNone: at room where there is some (as
+  // ValuesRoom gives it), else in own, through TableRoom.
+  static uint32_t* NoneTable(uint32_t* room, FlatArray<uint32_t>& own, size_t n, bool roomy);
   void AssignValues(FlatArray<uint32_t>&& scratch);
   void AssignValuesOnThreads(FlatArray<uint32_t>&& scratch);
   void AssignValuesInRuns(FlatArray<uint32_t>&& scratch);
