@@ -1,4 +1,5 @@
 // skein-peerbench FILE.obj --cli PATH [--runs N] [--cores N] [--without NAME]...
+// skein-peerbench FILE.obj --cli PATH --scaling [--runs N]
 // skein-peerbench --start --cli PATH [--runs N]
 //
 // --cores N runs every command on the first N of the cores this program may
@@ -8,10 +9,11 @@
 // Whole-process timings, warm cache: `skeinwright-cli FILE --info` against
 // the least any reader must do (read the file, count its lines) and against
 // the drivers of other OBJ readers next to this program, each loading the same
-// file and exiting. With --start, `skeinwright-cli --version` against a plain
-// C program. The commands run in turn, round after round, and every figure is
-// a median over the rounds of one round's ratio, so that the machine's drift
-// moves both sides of a ratio alike.
+// file and exiting. With --scaling, the same load on two cores and on every
+// core against one core. With --start, `skeinwright-cli --version` against a
+// plain C program. The commands run in turn, round after round, and every
+// figure is a median over the rounds of one round's ratio, so that the
+// machine's drift moves both sides of a ratio alike.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -40,6 +42,7 @@ namespace {
 struct Command {
   std::string label;
   std::vector<std::string> argv;
+  int cores = 0;  // runs on the first this many of this program's cores; 0: on all of them
 };
 
 struct Run {
@@ -47,8 +50,42 @@ struct Run {
   double peakBytes = 0.0;
 };
 
-// Starts the command with its output thrown away and waits for it.
+// The cores this program may use, as it started.
+const cpu_set_t& StartingCores() {
+  static const cpu_set_t cores = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) Fail("cannot read the cores this program may use");
+    return set;
+  }();
+  return cores;
+}
+
+// The first n of the starting cores; false when there are fewer.
+bool FirstCores(int n, cpu_set_t& kept) {
+  CPU_ZERO(&kept);
+  int taken = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && taken < n; ++cpu) {
+    if (CPU_ISSET(cpu, &StartingCores())) {
+      CPU_SET(cpu, &kept);
+      ++taken;
+    }
+  }
+  return taken == n;
+}
+
+// Keeps this thread, and so the commands it starts from then on, on the
+// first n of the starting cores (all of them for 0); false when it has fewer.
+bool KeepToCores(int n) {
+  cpu_set_t kept = StartingCores();
+  if (n > 0 && !FirstCores(n, kept)) return false;
+  return ::sched_setaffinity(0, sizeof kept, &kept) == 0;
+}
+
+// Starts the command with its output thrown away and waits for it. A child
+// takes its cores from this thread as it starts.
 Run RunOnce(const Command& c) {
+  if (c.cores > 0 && !KeepToCores(c.cores)) Fail("cannot keep to " + std::to_string(c.cores) + " cores");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -62,6 +99,7 @@ Run RunOnce(const Command& c) {
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     Fail("cannot start " + c.argv[0]);
   }
+  if (c.cores > 0 && !KeepToCores(0)) Fail("cannot go back to every core");
   int status = 0;
   rusage ru{};
   if (::wait4(pid, &status, 0, &ru) != pid) Fail("lost " + c.argv[0]);
@@ -89,9 +127,10 @@ struct Column {
 };
 
 // Prints each command's time as ratios to the columns' commands, and its peak
-// memory as a ratio to sizeBytes (when not 0).
-void Compare(const std::vector<Command>& commands, int runs, const std::vector<Column>& columns,
-             double sizeBytes) {
+// memory as a ratio to sizeBytes (when not 0). Returns every command's times,
+// round by round.
+std::vector<std::vector<double>> Compare(const std::vector<Command>& commands, int runs,
+                                         const std::vector<Column>& columns, double sizeBytes) {
   const size_t n = commands.size();
   for (const Command& c : commands) RunOnce(c);  // warm-up: the file is in the cache after it
   std::vector<std::vector<double>> seconds(n);
@@ -123,29 +162,13 @@ void Compare(const std::vector<Command>& commands, int runs, const std::vector<C
     if (sizeBytes > 0) std::printf("  %11.2f", peak[i] / sizeBytes);
     std::printf("\n");
   }
-}
-
-// Keeps this process, and so the commands it starts, on the first n of its
-// cores; false when it has fewer.
-bool KeepToCores(int n) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
-  cpu_set_t kept;
-  CPU_ZERO(&kept);
-  int taken = 0;
-  for (int cpu = 0; cpu < CPU_SETSIZE && taken < n; ++cpu) {
-    if (CPU_ISSET(cpu, &allowed)) {
-      CPU_SET(cpu, &kept);
-      ++taken;
-    }
-  }
-  return taken == n && ::sched_setaffinity(0, sizeof kept, &kept) == 0;
+  return seconds;
 }
 
 int Usage() {
   std::fputs(
       "usage: skein-peerbench FILE.obj --cli PATH [--runs N] [--cores N] [--without NAME]...\n"
+      "       skein-peerbench FILE.obj --cli PATH --scaling [--runs N]\n"
       "       skein-peerbench --start --cli PATH [--runs N]\n",
       stderr);
   return 1;
@@ -156,6 +179,7 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string file, cli;
   bool start = false;
+  bool scaling = false;
   int runs = 0;
   int cores = 0;
   std::vector<std::string> without;
@@ -163,6 +187,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--start") {
       start = true;
+    } else if (a == "--scaling") {
+      scaling = true;
     } else if ((a == "--cli" || a == "--runs" || a == "--cores" || a == "--without") && i + 1 < argc) {
       const std::string v = argv[++i];
       if (a == "--cli") cli = v;
@@ -175,7 +201,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (cli.empty() || start == !file.empty()) return Usage();
+  if (cli.empty() || start == !file.empty() || (scaling && (start || cores > 0 || !without.empty()))) return Usage();
 
   std::vector<char> selfPath(4096);
   const ssize_t selfLen = ::readlink("/proc/self/exe", selfPath.data(), selfPath.size() - 1);
@@ -195,6 +221,27 @@ int main(int argc, char** argv) {
   struct stat st{};
   if (::stat(file.c_str(), &st) != 0) Fail("cannot stat " + file);
   const double size = static_cast<double>(st.st_size);
+  if (scaling) {
+    const int every = CPU_COUNT(&StartingCores());
+    if (every < 2) Fail("--scaling needs two cores at least");
+    if (runs == 0) runs = size < 5e8 ? 31 : 9;
+    std::vector<Command> commands = {{"one core", {cli, file, "--info"}, 1}, {"two cores", {cli, file, "--info"}, 2}};
+    if (every > 2) commands.push_back({std::to_string(every) + " cores", {cli, file, "--info"}, every});
+    std::printf("%s: %.1f MB, skeinwright-cli FILE --info, whole process, warm cache, median of %d rounds\n",
+                file.c_str(), size / 1e6, runs);
+    const std::vector<std::vector<double>> seconds = Compare(commands, runs, {{"x 1 core", 0}}, size);
+    // Noise from the rest of the machine only ever adds time: the fastest
+    // runs come nearest to what the load itself costs.
+    const double one = *std::min_element(seconds[0].begin(), seconds[0].end());
+    std::printf("fastest run:");
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const double fastest = *std::min_element(seconds[i].begin(), seconds[i].end());
+      std::printf("%s %s %.4f s", i == 0 ? "" : ",", commands[i].label.c_str(), fastest);
+      if (i > 0) std::printf(" (x 1 core %.2f)", fastest / one);
+    }
+    std::printf("\n");
+    return 0;
+  }
   if (runs == 0) runs = size < 5e8 ? 5 : 3;
   std::vector<Command> commands = {{"skeinwright-cli FILE --info", {cli, file, "--info"}},
                                    {"floor (read + count lines)", {Beside(self, "skein-peer-floor"), file}}};
