@@ -223,7 +223,10 @@ int main(int argc, char** argv) {
   const double size = static_cast<double>(st.st_size);
   if (scaling) {
     const int every = CPU_COUNT(&StartingCores());
-    if (every < 2) Fail("--scaling needs two cores at least");
+    if (every < 2) {
+      std::printf("%s: this program may use one core only, so there is nothing to compare\n", file.c_str());
+      return 0;
+    }
     if (runs == 0) runs = size < 5e8 ? 31 : 9;
     std::vector<Command> commands = {{"one core", {cli, file, "--info"}, 1}, {"two cores", {cli, file, "--info"}, 2}};
     if (every > 2) commands.push_back({std::to_string(every) + " cores", {cli, file, "--info"}, every});

@@ -9,10 +9,9 @@ endforeach()
 # And on one core: the same rows.
 run_small_bench("skein-peerbench --cores 1" oneCore ${PEERBENCH} ${WORK}/model.obj --cli ${CLI} --runs 1 --cores 1)
 expect_small_rows("skein-peerbench --cores 1" "${oneCore}" "1 core, " ${rows})
-# Two cores and every core against one, where there are two at least.
-cmake_host_system_information(RESULT logicalCores QUERY NUMBER_OF_LOGICAL_CORES)
-if(logicalCores GREATER 1)
-  run_small_bench("skein-peerbench --scaling" scaling ${PEERBENCH} ${WORK}/model.obj --cli ${CLI} --runs 2 --scaling)
+# Two cores and every core against one, where this test may use two at least.
+run_small_bench("skein-peerbench --scaling" scaling ${PEERBENCH} ${WORK}/model.obj --cli ${CLI} --runs 2 --scaling)
+if(NOT scaling MATCHES "may use one core only")
   expect_small_rows("skein-peerbench --scaling" "${scaling}" "median of 2 rounds" "one core +1.00 " "two cores +[0-9.]+ "
                     "fastest run: one core [0-9.]+ s, two cores [0-9.]+ s \\(x 1 core [0-9.]+\\)")
 endif()
