@@ -508,7 +508,7 @@ uint32_t* ObjReader::ValuesRoom(size_t n) {
 void ObjReader::AssignValues(FlatArray<uint32_t>&& scratch) {
   OBJFile& d = doc_;
   const uint32_t faces = static_cast<uint32_t>(d.faces_.size() - 1);
-  if (threads_ >= 4 && d.groups_.size() > 1) {
+  if (threads_ >= kValuesOnThreadsFrom && d.groups_.size() > 1) {
     AssignValuesOnThreads(std::move(scratch));
     ReadValues();
     return;

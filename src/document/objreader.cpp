@@ -1188,7 +1188,15 @@ bool ObjReader::ReadInChunks(const char* b, size_t n, size_t chunkBytes, unsigne
   d.texCoords_.resize_uninitialized(total.texCoords, true);
   d.faces_.resize_uninitialized(total.faces + 1, true);
   d.cornerValue_.resize_uninitialized(total.corners, true);
-  const PlacedOut out{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data()};
+  // The `vt` numbers too, read with their lines while these are in cache,
+  // two lines to a value's room as the one pass keeps them, rather than
+  // from the text, far in the file, once the values are made. Not where the
+  // values are assigned in runs: beside the runs' tables by `vt` line the
+  // numbers would raise the peak of a large load.
+  packedVt_ = threads >= kValuesOnThreadsFrom;
+  if (packedVt_) packedNumbers_.resize_uninitialized((total.texCoords + 1) / 2, true);
+  const PlacedOut out = packedVt_ ? PlacedWithNumbers(b, n)
+                                  : PlacedOut{d.texCoords_.data(), d.faces_.data(), d.cornerValue_.data()};
   if (progress.Skip()) return false;
   ForEachPart(chunks.size(), threads, [&](size_t i) {
     Chunk& c = chunks[i];

@@ -73,6 +73,9 @@ class ObjReader {
   static constexpr uint32_t kNone = UINT32_MAX;
   // In a chunk's contexts: the group or object current where the chunk began.
   static constexpr uint32_t kInherited = UINT32_MAX - 1;
+  // From this many threads on, the values of several groups are assigned
+  // on all of them together rather than in a run of groups a thread.
+  static constexpr unsigned kValuesOnThreadsFrom = 4;
 
   // What one run of whole lines holds and where its records go.
   struct Chunk {
