@@ -1381,6 +1381,7 @@ bool ObjReader::PlaceBoundedChunks(const char* b, size_t n, Beside* beside) {
   // On the two reading threads, which share them out: this one is held on
   // its core until the join ends, and a thread started from it would keep
   // that core for good (the kept ones live on) and share it with this one.
+  if (again.empty()) return true;
   const PlacedOut out = PlacedWithNumbers(b, n);
   std::atomic<size_t> next{0};
   const std::function<void()> readAgain = [&] {
@@ -1395,7 +1396,6 @@ bool ObjReader::PlaceBoundedChunks(const char* b, size_t n, Beside* beside) {
       c.counts = ReadChunkLines<false>(b, c, out);
     }
   };
-  if (again.empty()) return true;
   Both(beside, readAgain, readAgain);
   return false;
 }
